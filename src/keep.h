@@ -1,0 +1,27 @@
+#ifndef KELBO_KEEP_H
+#define KELBO_KEEP_H
+
+// The one place where the code tells the optimiser what it must keep. Every call of the
+// kernel is the workload, so neither compiler may fold, memoise, inline or turn the
+// recursion into a loop, and neither may do so without a single instruction being added.
+
+#if defined(__GNUC__) || defined(__clang__)
+
+// A function the optimiser must call, never copy into its callers or into itself.
+#define KEEP_CALLS __attribute__((noinline))
+
+// Returns `value` made opaque: the optimiser must have it in a register here and must
+// assume that it changed, so nothing computed before this point can be combined with what
+// follows. The empty assembly statement emits no instruction. Taken and returned by value,
+// so that the variable never needs an address (a sanitizer would give it a stack slot).
+template <class T> inline T keep_value(T value)
+{
+	asm volatile("" : "+r"(value));
+	return value;
+}
+
+#else
+#error "kelbo needs GCC or Clang to keep the kernel's call tree"
+#endif
+
+#endif

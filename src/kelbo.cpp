@@ -1,0 +1,71 @@
+// kelbo: times repeated evaluations of a doubly recursive Fibonacci function and prints
+// one report line.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "decimal_conversion.h"
+#include "fib.h"
+#include "stopwatch.h"
+#include "text_output.h"
+
+std::int32_t fib_arg;
+std::int32_t iteration;
+std::int32_t repets;
+std::int32_t fib_result;
+time_of_day time_start;
+time_of_day time_end;
+double elapsed;
+
+static const char usage_text[] = " za malo parametrow\n usage kelbo fib_arg repets\n";
+static const char report_format[] = " %d iteracji fib(%d) trwalo %lf sek. \n";
+
+// The recursion nests fib_arg calls deep. At this bound the deepest chain needs well under
+// half of the 1 MiB stack that every build reserves; beyond it no evaluation could end in
+// a lifetime anyway.
+static const std::int32_t max_fib_arg = 10000;
+static const char too_large_text[] = " fib_arg za duzy, najwyzej 10000\n";
+static const char write_failed_text[] = " blad zapisu na standardowe wyjscie\n";
+
+// The exit status once everything is written: 1 if standard output lost any of it.
+static int finish()
+{
+	if (flush_text_output())
+		return 0;
+	write_text(stderr, write_failed_text);
+	return 1;
+}
+
+int main(int argc, char *argv[])
+{
+	open_text_output();
+	if (argc < 3) {
+		write_text(stdout, usage_text);
+		return finish();
+	}
+
+	convert_decimal(argv[1], &fib_arg);
+	convert_decimal(argv[2], &repets);
+	if (repets >= 1 && fib_arg > max_fib_arg) {
+		write_text(stderr, too_large_text);
+		return 1;
+	}
+
+	read_time_of_day(&time_start);
+	iteration = 1;
+	while (iteration <= repets) {
+		fib_result = fib(fib_arg);
+		// Stops on the last repetition, so that the counter never passes the largest value.
+		if (iteration == repets)
+			break;
+		iteration++;
+	}
+	read_time_of_day(&time_end);
+	elapsed = elapsed_seconds(time_start, time_end);
+
+	// Wide enough for the longest report: two signed 32-bit values and under a day of seconds.
+	char report[96];
+	std::snprintf(report, sizeof report, report_format, repets, fib_arg, elapsed);
+	write_text(stdout, report);
+	return finish();
+}

@@ -1,0 +1,17 @@
+#ifndef KELBO_LOCAL_CLOCK_H
+#define KELBO_LOCAL_CLOCK_H
+
+#include <cstdint>
+
+// What one reading of the local wall clock gives: the time of day in the local time zone.
+struct local_time {
+	std::uint16_t hour;        // 0 to 23
+	std::uint16_t minute;      // 0 to 59
+	std::uint16_t second;      // 0 to 59 (60 during a leap second where the clock shows one)
+	std::uint16_t millisecond; // 0 to 999
+};
+
+// Reads the local clock once. Should the system be unable to tell the time, every field is 0.
+void read_local_time(local_time *now);
+
+#endif

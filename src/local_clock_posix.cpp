@@ -1,0 +1,19 @@
+#include "local_clock.h"
+
+#include <ctime>
+
+void read_local_time(local_time *now)
+{
+	*now = local_time{};
+	struct timespec clock_now;
+	struct tm local;
+	if (clock_gettime(CLOCK_REALTIME, &clock_now) != 0)
+		return;
+	// localtime_r, not localtime: no shared buffer; it also reads TZ as localtime does.
+	if (localtime_r(&clock_now.tv_sec, &local) == nullptr)
+		return;
+	now->hour = static_cast<std::uint16_t>(local.tm_hour);
+	now->minute = static_cast<std::uint16_t>(local.tm_min);
+	now->second = static_cast<std::uint16_t>(local.tm_sec);
+	now->millisecond = static_cast<std::uint16_t>(clock_now.tv_nsec / 1000000);
+}

@@ -1,0 +1,13 @@
+#include "local_clock.h"
+
+#include <windows.h>
+
+void read_local_time(local_time *now)
+{
+	SYSTEMTIME local;
+	GetLocalTime(&local); // cannot fail
+	now->hour = local.wHour;
+	now->minute = local.wMinute;
+	now->second = local.wSecond;
+	now->millisecond = local.wMilliseconds;
+}
