@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Counts the calls of the kernel that one run of the program makes, under callgrind, and
+# checks that every call of the full tree is there: R * (2 * fib(N) - 1) for R above 0.
+#
+# usage: call_count.sh N R, with KELBO naming the program and VALGRIND valgrind.
+set -u
+n=${1:?usage: call_count.sh N R}
+r=${2:?usage: call_count.sh N R}
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+
+# fib(N) without wrapping, as the kernel's values are defined: 1 below 2.
+value=1 previous=1
+for ((i = 2; i <= n; i++)); do
+	((next = value + previous, previous = value, value = next))
+done
+expected=0
+((r <= 0)) || ((expected = r * (2 * value - 1)))
+
+"${VALGRIND:-valgrind}" --tool=callgrind --callgrind-out-file="$work/calls" \
+	"${KELBO:?KELBO must name the program}" "$n" "$r" >/dev/null 2>"$work/log" ||
+	{ cat "$work/log"; exit 1; }
+
+# Callgrind names each function once and then by number only, and keeps levels of
+# recursion apart as fib(int)'2 and so on: map the numbers, fold the levels.
+counted=$(awk '
+	function name_of(spec,   id, rest) {
+		if (!match(spec, /^\([0-9]+\)/))
+			return spec
+		id = substr(spec, 2, RLENGTH - 2)
+		rest = substr(spec, RLENGTH + 1)
+		sub(/^ /, "", rest)
+		if (rest != "")
+			names[id] = rest
+		return names[id]
+	}
+	/^cfn=/ { callee = name_of(substr($0, 5)); sub(/'"'"'[0-9]+$/, "", callee); next }
+	/^c?fn=/ { name_of(substr($0, index($0, "=") + 1)); next }
+	/^calls=/ { split(substr($0, 7), f, " "); if (callee ~ /^fib\(int\)$/) total += f[1] }
+	END { print total + 0 }' "$work/calls")
+
+echo "fib($n) x $r: $counted calls of the kernel, expected $expected"
+[ "$counted" -eq "$expected" ]

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# End-to-end cases on the built program: the exact bytes it writes to standard output and
+# standard error, and its exit status.
+#
+# usage: e2e.sh CASE
+# KELBO names the program; KELBO_EMULATOR, when set, the command that runs it (wine).
+# KELBO_FAKETIME names faketime where the system has it: natively the clock is then frozen,
+# so that the figure is known to the byte; elsewhere the figure is only checked for its form.
+set -u
+
+want=${1:?usage: e2e.sh CASE}
+read -r -a emulator <<<"${KELBO_EMULATOR:-}"
+kelbo=("${emulator[@]}" "${KELBO:?KELBO must name the program}")
+faketime=${KELBO_FAKETIME:-}
+[ ${#emulator[@]} -eq 0 ] || faketime=
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+# faketime is preloaded ahead of the sanitizer runtime; that order is harmless here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TZ=UTC
+
+usage=' za malo parametrow\r\n usage kelbo fib_arg repets\r\n'
+too_large=' fib_arg za duzy, najwyzej 10000\r\n'
+write_failed=' blad zapisu na standardowe wyjscie\r\n'
+zeros_32766=$(printf '%032766d' 0)
+
+# The figure's form: whole seconds, the point, two hundredths digits and four zeros.
+figure_form='^[0-9]+\.[0-9][0-9]0000$'
+
+fail() {
+	printf 'FAIL %s: %s\n' "$want" "$*"
+	exit 1
+}
+
+# Runs the program on the arguments, its output going where HOW says, and leaves
+# status, out and err behind.
+run() {
+	local how=$1
+	shift
+	local clock=()
+	frozen=0
+	if [ "$how" == midnight ]; then
+		clock=("$faketime" -f '@2026-12-22 23:59:59 x10')
+	elif [ -n "$faketime" ] && [ "$how" != closed ]; then
+		# (Not with standard output closed: faketime's own files would take its place.)
+		clock=("$faketime" -f '2026-12-22 12:00:00')
+		frozen=1
+	fi
+	local cmd=("${clock[@]}" "${kelbo[@]}" "$@")
+	: >"$work/out"
+	case $how in
+	file | midnight) "${cmd[@]}" >"$work/out" 2>"$work/err"; status=$? ;;
+	pipe) "${cmd[@]}" 2>"$work/err" | cat >"$work/out"; status=${PIPESTATUS[0]} ;;
+	full) "${cmd[@]}" >/dev/full 2>"$work/err"; status=$? ;;
+	closed) "${cmd[@]}" >&- 2>"$work/err"; status=$? ;;
+	tty)
+		# A terminal of its own; with output processing off the bytes pass unchanged.
+		script -q -e -c "stty -opost; exec $(printf '%q ' "${cmd[@]}") 2>$(printf '%q' "$work/err")" \
+			/dev/null </dev/null >"$work/out"
+		status=$?
+		;;
+	*) fail "unknown way to run: $how" ;;
+	esac
+	out=$(cat "$work/out"; printf x)
+	out=${out%x}
+	err=$(cat "$work/err"; printf x)
+	err=${err%x}
+}
+
+# Checks that TEXT is EXPECTED, given with backslash escapes, where the word FIGURE stands
+# for the elapsed seconds.
+expect_text() {
+	local what=$1 text=$2 expected
+	expected=$(printf '%bx' "$3")
+	expected=${expected%x}
+	if [[ $expected != *FIGURE* ]]; then
+		[ "$text" == "$expected" ] || fail "$what: got $(printf %q "$text"), want $(printf %q "$expected")"
+		return
+	fi
+	local before=${expected%%FIGURE*} after=${expected#*FIGURE}
+	local figure=${text#"$before"}
+	figure=${figure%"$after"}
+	if [ "$text" != "$before$figure$after" ]; then
+		fail "$what: got $(printf %q "$text"), want $(printf %q "$expected")"
+	elif [ "$frozen" -eq 1 ] && [ "$figure" != 0.000000 ]; then
+		fail "$what: figure $figure on a frozen clock"
+	elif ! [[ $figure =~ $figure_form ]]; then
+		fail "$what: figure $(printf %q "$figure") is not of the form 1.230000"
+	fi
+	figure_seen=$figure
+}
+
+# One case: check NAME HOW STATUS STDOUT STDERR -- ARGUMENTS...
+check() {
+	local name=$1 how=$2 want_status=$3 want_out=$4 want_err=$5
+	shift 6
+	[ "$name" == "$want" ] || return 0
+	found=1
+	if [ ${#emulator[@]} -ne 0 ]; then
+		# A POSIX terminal, /dev/full and a closed descriptor have no like under the emulator.
+		case $how in tty | full | closed | midnight) exit 77 ;; esac
+		# A Windows command line holds at most 32767 characters in all.
+		[ "$(printf '%s ' "$@" | wc -c)" -lt 32000 ] || exit 77
+	fi
+	[ "$how" != midnight ] || [ -n "$faketime" ] || exit 77
+	run "$how" "$@"
+	[ "$status" -eq "$want_status" ] || fail "exit status $status, want $want_status"
+	expect_text "standard output" "$out" "$want_out"
+	expect_text "standard error" "$err" "$want_err"
+}
+
+found=0
+figure_seen=
+
+#     case                  how    status  standard output                                           standard error    arguments
+# Fewer than two arguments: the usage text and nothing else.
+check usage_no_arguments    file   0 "$usage"                                                        '' --
+check usage_one_argument    file   0 "$usage"                                                        '' -- 30
+check usage_empty_argument  file   0 "$usage"                                                        '' -- ''
+check usage_to_a_pipe       pipe   0 "$usage"                                                        '' --
+check usage_to_a_terminal   tty    0 "$usage"                                                        '' -- 30
+# The report line, the same bytes to a file, a pipe and a terminal.
+check report_to_a_file      file   0 ' 10 iteracji fib(20) trwalo FIGURE sek. \r\n'                  '' -- 20 10
+check report_to_a_pipe      pipe   0 ' 10 iteracji fib(20) trwalo FIGURE sek. \r\n'                  '' -- 20 10
+check report_to_a_terminal  tty    0 ' 10 iteracji fib(20) trwalo FIGURE sek. \r\n'                  '' -- 20 10
+check extra_arguments       file   0 ' 3 iteracji fib(12) trwalo FIGURE sek. \r\n'                   '' -- 12 3 99 x
+# No repetition at all for a count of zero or less; the count is shown as given.
+check zero_repetitions      file   0 ' 0 iteracji fib(40) trwalo FIGURE sek. \r\n'                   '' -- 40 0
+check negative_repetitions  file   0 ' -7 iteracji fib(40) trwalo FIGURE sek. \r\n'                  '' -- 40 -7
+check count_not_a_number    file   0 ' 0 iteracji fib(40) trwalo FIGURE sek. \r\n'                   '' -- 40 abc
+# An argument without a number leaves its variable at 0.
+check argument_letters      file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- abc 2
+check argument_empty        file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- '' 2
+check argument_lone_minus   file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- - 2
+check argument_sign_blank   file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- '- 5' 2
+check argument_two_signs    file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- +-5 2
+check argument_hexadecimal  file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- 0x1F 2
+check argument_other_blank  file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- $'\x1c5' 2
+# Blanks, a plus sign, leading zeros and trailing letters around a number.
+check argument_decorated    file   0 ' 3 iteracji fib(7) trwalo FIGURE sek. \r\n'                    '' -- '  007x' +3
+check argument_all_blanks   file   0 ' 1 iteracji fib(5) trwalo FIGURE sek. \r\n'                    '' -- $' \t\n\v\f\r5' 1
+check argument_fraction     file   0 ' 2 iteracji fib(3) trwalo FIGURE sek. \r\n'                    '' -- 3.9 2
+# Numbers beyond 32 bits wrap; from 2^64 on they read as -1, or 0 after a minus sign.
+check wrap_above_int_max    file   0 ' 0 iteracji fib(-2147483648) trwalo FIGURE sek. \r\n'          '' -- 2147483648 0
+check wrap_2_to_the_32      file   0 ' 1 iteracji fib(12) trwalo FIGURE sek. \r\n'                   '' -- 4294967308 4294967297
+check wrap_below_2_to_64    file   0 ' 0 iteracji fib(-2) trwalo FIGURE sek. \r\n'                   '' -- 18446744073709551614 0
+check at_2_to_the_64        file   0 ' 0 iteracji fib(-1) trwalo FIGURE sek. \r\n'                   '' -- 18446744073709551616 0
+check at_minus_2_to_the_64  file   0 ' 0 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- -18446744073709551616 0
+# Only 32767 characters after the blanks are examined, the sign and leading zeros included.
+check window_last_digit     file   0 ' 0 iteracji fib(7) trwalo FIGURE sek. \r\n'                    '' -- "   ${zeros_32766}7" 0
+check window_past_digit     file   0 ' 0 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "${zeros_32766}07" 0
+check window_sign_counts    file   0 ' 0 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "+${zeros_32766}7" 0
+# The largest count ends after exactly that many repetitions.
+check largest_count         file   0 ' 2147483647 iteracji fib(-1) trwalo FIGURE sek. \r\n'          '' -- -1 2147483647
+# A fib_arg too deep for the stack is refused before anything runs, unless nothing would.
+check refused_above_limit   file   1 ''                                                  "$too_large" -- 10001 1
+check refused_far_above     file   1 ''                                                  "$too_large" -- 2147483647 2147483647
+check not_refused_at_limit  file   0 ' 0 iteracji fib(10000) trwalo FIGURE sek. \r\n'                '' -- 10000 0
+check not_refused_no_runs   file   0 ' -1 iteracji fib(2147483647) trwalo FIGURE sek. \r\n'          '' -- 2147483647 -1
+# Output that cannot be written is an error, not a success.
+check report_disk_full      full   1 ''                                               "$write_failed" -- 20 3
+check usage_disk_full       full   1 ''                                               "$write_failed" --
+check report_output_closed  closed 1 ''                                               "$write_failed" -- 20 3
+# A run across midnight shows its true length, not a day less.
+check across_midnight       midnight 0 ' 40 iteracji fib(30) trwalo FIGURE sek. \r\n'            '' -- 30 40
+
+[ "$found" -eq 1 ] || fail "no such case"
+if [ "$want" == across_midnight ]; then
+	# The fake clock starts a second before midnight and runs ten times fast.
+	[[ ${figure_seen%%.*} -ge 1 && ${figure_seen%%.*} -lt 3600 ]] || fail "figure $figure_seen"
+fi
+exit 0

@@ -1,0 +1,61 @@
+#include "fib.h"
+
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The kernel's value computed the other way round, by iteration, wrapping the same way.
+std::int32_t fib_by_iteration(std::int32_t n)
+{
+	std::uint32_t value = 1, previous = 1;
+	for (std::int32_t i = 2; i <= n; i++) {
+		std::uint32_t next = value + previous;
+		previous = value;
+		value = next;
+	}
+	return static_cast<std::int32_t>(value);
+}
+
+struct value_case {
+	std::int32_t n;
+	std::int32_t expected;
+};
+
+class FibTest : public testing::TestWithParam<value_case> {};
+
+TEST_P(FibTest, HasTheFibonacciValue)
+{
+	EXPECT_EQ(fib(GetParam().n), GetParam().expected) << "fib(" << GetParam().n << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FibTest, testing::Values(
+	value_case{0, 1}, value_case{1, 1}, value_case{2, 2}, value_case{3, 3}, value_case{4, 5},
+	value_case{10, 89}, value_case{15, 987}, value_case{30, 1346269}));
+
+INSTANTIATE_TEST_SUITE_P(NegativeArguments, FibTest, testing::Values(
+	value_case{-1, 1}, value_case{-2, 1}, value_case{INT32_MIN, 1}));
+
+TEST(FibTest, AgreesWithIterationUpTo32)
+{
+	for (std::int32_t n = -3; n <= 32; n++)
+		EXPECT_EQ(fib(n), fib_by_iteration(n)) << "fib(" << n << ")";
+}
+
+// These take seconds each: billions of calls, the sums wrapping past 2^31 and 2^32.
+TEST(FibWrapTest, Fib46WrapsPast2To31)
+{
+	std::int32_t value = fib(46);
+	EXPECT_EQ(value, -1323752223);
+	EXPECT_EQ(value, fib_by_iteration(46));
+}
+
+TEST(FibWrapTest, Fib47WrapsPast2To32)
+{
+	std::int32_t value = fib(47);
+	EXPECT_EQ(value, 512559680);
+	EXPECT_EQ(value, fib_by_iteration(47));
+}
+
+} // namespace
