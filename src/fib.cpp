@@ -2,7 +2,7 @@
 
 #include "keep.h"
 
-KEEP_CALLS std::int32_t fib(std::int32_t n)
+KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
 {
 	if (n < 2)
 		return 1;

@@ -4,18 +4,19 @@
 #
 # usage: e2e.sh CASE
 # KELBO names the program; KELBO_EMULATOR, when set, the command that runs it (wine).
-# KELBO_FAKETIME names faketime where the system has it: natively the clock is then frozen,
-# so that the figure is known to the byte; elsewhere the figure is only checked for its form.
+# KELBO_FAKETIME_LIB names libfaketime for the program's architecture where the system has
+# it: natively the clock is then frozen, so that the figure is known to the byte; elsewhere
+# the figure is only checked for its form.
 set -u
 
 want=${1:?usage: e2e.sh CASE}
 read -r -a emulator <<<"${KELBO_EMULATOR:-}"
 kelbo=("${emulator[@]}" "${KELBO:?KELBO must name the program}")
-faketime=${KELBO_FAKETIME:-}
+faketime=${KELBO_FAKETIME_LIB:-}
 [ ${#emulator[@]} -eq 0 ] || faketime=
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-# faketime is preloaded ahead of the sanitizer runtime; that order is harmless here.
+# libfaketime is preloaded ahead of the sanitizer runtime; that order is harmless here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TZ=UTC
 
 usage=' za malo parametrow\r\n usage kelbo fib_arg repets\r\n'
@@ -32,29 +33,31 @@ fail() {
 }
 
 # Runs the program on the arguments, its output going where HOW says, and leaves
-# status, out and err behind.
+# status, out and err behind. The fake clock is preloaded into the program alone.
 run() {
 	local how=$1
 	shift
 	local clock=()
 	frozen=0
 	if [ "$how" == midnight ]; then
-		clock=("$faketime" -f '@2026-12-22 23:59:59 x10')
+		clock=(LD_PRELOAD="$faketime" FAKETIME='@2026-12-22 23:59:59 x10')
 	elif [ -n "$faketime" ] && [ "$how" != closed ]; then
-		# (Not with standard output closed: faketime's own files would take its place.)
-		clock=("$faketime" -f '2026-12-22 12:00:00')
+		# (Not with standard output closed: libfaketime's own files would take its place.)
+		clock=(LD_PRELOAD="$faketime" FAKETIME='2026-12-22 12:00:00')
 		frozen=1
 	fi
-	local cmd=("${clock[@]}" "${kelbo[@]}" "$@")
+	local cmd=("${kelbo[@]}" "$@")
 	: >"$work/out"
 	case $how in
-	file | midnight) "${cmd[@]}" >"$work/out" 2>"$work/err"; status=$? ;;
-	pipe) "${cmd[@]}" 2>"$work/err" | cat >"$work/out"; status=${PIPESTATUS[0]} ;;
-	full) "${cmd[@]}" >/dev/full 2>"$work/err"; status=$? ;;
-	closed) "${cmd[@]}" >&- 2>"$work/err"; status=$? ;;
+	file | midnight) (start "${cmd[@]}") >"$work/out" 2>"$work/err"; status=$? ;;
+	pipe) (start "${cmd[@]}") 2>"$work/err" | cat >"$work/out"; status=${PIPESTATUS[0]} ;;
+	full) (start "${cmd[@]}") >/dev/full 2>"$work/err"; status=$? ;;
+	closed) (start "${cmd[@]}") >&- 2>"$work/err"; status=$? ;;
 	tty)
 		# A terminal of its own; with output processing off the bytes pass unchanged.
-		script -q -e -c "stty -opost; exec $(printf '%q ' "${cmd[@]}") 2>$(printf '%q' "$work/err")" \
+		local setup="stty -opost;"
+		[ ${#clock[@]} -eq 0 ] || setup+=" export $(printf '%q ' "${clock[@]}");"
+		script -q -e -c "$setup exec $(printf '%q ' "${cmd[@]}") 2>$(printf '%q' "$work/err")" \
 			/dev/null </dev/null >"$work/out"
 		status=$?
 		;;
@@ -64,6 +67,12 @@ run() {
 	out=${out%x}
 	err=$(cat "$work/err"; printf x)
 	err=${err%x}
+}
+
+# Starts the command, in a subshell of its own, with the fake clock of run's caller.
+start() {
+	[ ${#clock[@]} -eq 0 ] || export "${clock[@]}"
+	exec "$@"
 }
 
 # Checks that TEXT is EXPECTED, given with backslash escapes, where the word FIGURE stands

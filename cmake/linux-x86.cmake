@@ -1,0 +1,8 @@
+# Builds 32-bit x86 Linux code with the native compilers (Debian's g++-multilib). The
+# programs still run here, so this is not a cross build: the whole native suite runs.
+set(CMAKE_C_COMPILER gcc)
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_C_FLAGS_INIT -m32)
+set(CMAKE_CXX_FLAGS_INIT -m32)
+set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
+set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
