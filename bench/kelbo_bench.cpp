@@ -1,0 +1,118 @@
+// Times the shipped kernel per call of its call tree, beside two references on the same
+// tree: the recursion built without optimisation and, on x86-64, the hand-written floor.
+// The repetitions of all of them are interleaved, and the closing table gives the medians
+// and the kernel's ratio to each reference.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fib.h"
+#include "references.h"
+
+namespace {
+
+// Calls that one evaluation of fib(n) makes: 2 * fib(n) - 1, fib(n) without wrapping.
+double calls_of(std::int64_t n)
+{
+	double value = 1, previous = 1;
+	for (std::int64_t i = 2; i <= n; i++) {
+		double next = value + previous;
+		previous = value;
+		value = next;
+	}
+	return 2 * value - 1;
+}
+
+// `kernel` is a function, of whatever calling convention, from int32_t to int32_t.
+template <auto kernel> void evaluate(benchmark::State &state)
+{
+	std::int32_t n = static_cast<std::int32_t>(state.range(0));
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(n);
+		std::int32_t value = kernel(n);
+		benchmark::DoNotOptimize(value);
+	}
+	double calls = calls_of(n);
+	state.counters["calls_per_second"] =
+		benchmark::Counter(calls, benchmark::Counter::kIsIterationInvariantRate);
+	state.counters["seconds_per_call"] = benchmark::Counter(
+		calls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Collects the median time per call of each benchmark and prints the comparison at the end.
+struct ratio_reporter : benchmark::ConsoleReporter {
+	std::map<std::int64_t, std::map<std::string, double>> medians;
+
+	// Plain columns, no colour codes: the output is as often a file as a terminal.
+	ratio_reporter() : ConsoleReporter(OO_Tabular) {}
+
+	void ReportRuns(const std::vector<Run> &runs) override
+	{
+		ConsoleReporter::ReportRuns(runs);
+		for (const Run &run : runs) {
+			if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+				continue;
+			const std::string &name = run.run_name.function_name;
+			std::int64_t n = std::stoll(run.run_name.args);
+			auto counter = run.counters.find("seconds_per_call");
+			if (counter != run.counters.end())
+				medians[n][name] = counter->second.value * 1e9;
+		}
+	}
+
+	void Finalize() override
+	{
+		ConsoleReporter::Finalize();
+		if (medians.empty())
+			return;
+		std::printf("\nmedian ns per call; ratio = kernel / reference\n");
+		std::printf("%6s %10s %8s %12s %8s %14s %8s\n", "fib(N)", "calls", "kernel",
+			    "unoptimised", "floor", "k/unoptimised", "k/floor");
+		for (auto &[n, by_name] : medians) {
+			double kernel = by_name["kernel"];
+			double unoptimised = by_name["unoptimised"];
+			double floor = by_name.count("floor") ? by_name["floor"] : 0;
+			std::printf("%6lld %10.0f %8.3f %12.3f %8.3f %14.3f %8.3f\n",
+				    static_cast<long long>(n), calls_of(n), kernel, unoptimised, floor,
+				    kernel / unoptimised, floor > 0 ? kernel / floor : 0.0);
+		}
+	}
+};
+
+void arguments(benchmark::internal::Benchmark *benchmark)
+{
+	for (int n : {10, 15, 20, 25, 30, 35})
+		benchmark->Arg(n);
+}
+
+BENCHMARK(evaluate<fib>)->Name("kernel")->Apply(arguments);
+BENCHMARK(evaluate<fib_unoptimised>)->Name("unoptimised")->Apply(arguments);
+#if defined(__x86_64__)
+BENCHMARK(evaluate<fib_floor>)->Name("floor")->Apply(arguments);
+#endif
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+	// Many interleaved repetitions and their medians, unless the command line says otherwise.
+	std::vector<char *> args{argv[0],
+		const_cast<char *>("--benchmark_repetitions=15"),
+		const_cast<char *>("--benchmark_enable_random_interleaving=true"),
+		const_cast<char *>("--benchmark_report_aggregates_only=true"),
+		const_cast<char *>("--benchmark_min_time=0.1")};
+	args.insert(args.end(), argv + 1, argv + argc);
+	int count = static_cast<int>(args.size());
+	benchmark::Initialize(&count, args.data());
+	if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+		return 1;
+	ratio_reporter reporter;
+	benchmark::RunSpecifiedBenchmarks(&reporter);
+	benchmark::Shutdown();
+	return 0;
+}
