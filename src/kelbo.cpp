@@ -20,11 +20,11 @@ double elapsed;
 static const char usage_text[] = " za malo parametrow\n usage kelbo fib_arg repets\n";
 static const char report_format[] = " %d iteracji fib(%d) trwalo %lf sek. \n";
 
-// The recursion nests fib_arg calls deep. At this bound the deepest chain needs well under
-// half of the 1 MiB stack that every build reserves; beyond it no evaluation could end in
-// a lifetime anyway.
+// The recursion nests fib_arg calls deep. At this bound the deepest chain needs under half
+// of a 1 MiB stack, the Windows program's reservation, on every build; beyond it no
+// evaluation could end in a lifetime anyway.
 static const std::int32_t max_fib_arg = 10000;
-static const char too_large_text[] = " fib_arg za duzy, najwyzej 10000\n";
+static const char too_large_format[] = " fib_arg za duzy, najwyzej %d\n";
 static const char write_failed_text[] = " blad zapisu na standardowe wyjscie\n";
 
 // The exit status once everything is written: 1 if standard output lost any of it.
@@ -47,7 +47,9 @@ int main(int argc, char *argv[])
 	convert_decimal(argv[1], &fib_arg);
 	convert_decimal(argv[2], &repets);
 	if (repets >= 1 && fib_arg > max_fib_arg) {
-		write_text(stderr, too_large_text);
+		char refusal[64];
+		std::snprintf(refusal, sizeof refusal, too_large_format, max_fib_arg);
+		write_text(stderr, refusal);
 		return 1;
 	}
 

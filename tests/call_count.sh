@@ -24,11 +24,11 @@ expected=0
 # Callgrind names each function once and then by number only, and keeps levels of
 # recursion apart as fib(int)'2 and so on: map the numbers, fold the levels.
 counted=$(awk '
-	function name_of(spec,   id, rest) {
-		if (!match(spec, /^\([0-9]+\)/))
-			return spec
-		id = substr(spec, 2, RLENGTH - 2)
-		rest = substr(spec, RLENGTH + 1)
+	function name_of(field,   id, rest) {
+		if (!match(field, /^\([0-9]+\)/))
+			return field
+		id = substr(field, 2, RLENGTH - 2)
+		rest = substr(field, RLENGTH + 1)
 		sub(/^ /, "", rest)
 		if (rest != "")
 			names[id] = rest
