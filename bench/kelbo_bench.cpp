@@ -74,13 +74,33 @@ struct ratio_reporter : benchmark::ConsoleReporter {
 		std::printf("%6s %10s %8s %12s %8s %14s %8s\n", "fib(N)", "calls", "kernel",
 			    "unoptimised", "floor", "k/unoptimised", "k/floor");
 		for (auto &[n, by_name] : medians) {
-			double kernel = by_name["kernel"];
-			double unoptimised = by_name["unoptimised"];
-			double floor = by_name.count("floor") ? by_name["floor"] : 0;
-			std::printf("%6lld %10.0f %8.3f %12.3f %8.3f %14.3f %8.3f\n",
-				    static_cast<long long>(n), calls_of(n), kernel, unoptimised, floor,
-				    kernel / unoptimised, floor > 0 ? kernel / floor : 0.0);
+			std::printf("%6lld %10.0f", static_cast<long long>(n), calls_of(n));
+			double kernel = median_of(by_name, "kernel");
+			double unoptimised = median_of(by_name, "unoptimised");
+			double floor = median_of(by_name, "floor");
+			print_column(8, kernel);
+			print_column(12, unoptimised);
+			print_column(8, floor);
+			print_column(14, kernel > 0 && unoptimised > 0 ? kernel / unoptimised : 0);
+			print_column(8, kernel > 0 && floor > 0 ? kernel / floor : 0);
+			std::printf("\n");
 		}
+	}
+
+	// A median that was not run (filtered out, or no floor on this machine) is 0.
+	static double median_of(const std::map<std::string, double> &by_name, const char *name)
+	{
+		auto found = by_name.find(name);
+		return found == by_name.end() ? 0 : found->second;
+	}
+
+	// Prints a figure, or a dash where there is none, rather than 0 or inf.
+	static void print_column(int width, double figure)
+	{
+		if (figure > 0)
+			std::printf(" %*.3f", width, figure);
+		else
+			std::printf(" %*s", width, "-");
 	}
 };
 
