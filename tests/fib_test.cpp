@@ -1,6 +1,7 @@
 #include "fib.h"
 
 #include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ std::int32_t fib_by_iteration(std::int32_t n)
 }
 
 struct value_case {
+	const char *name;
 	std::int32_t n;
 	std::int32_t expected;
 };
@@ -30,12 +32,20 @@ TEST_P(FibTest, HasTheFibonacciValue)
 	EXPECT_EQ(fib(GetParam().n), GetParam().expected) << "fib(" << GetParam().n << ")";
 }
 
+std::string name_of(const testing::TestParamInfo<value_case> &info)
+{
+	return info.param.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, FibTest, testing::Values(
-	value_case{0, 1}, value_case{1, 1}, value_case{2, 2}, value_case{3, 3}, value_case{4, 5},
-	value_case{10, 89}, value_case{15, 987}, value_case{30, 1346269}));
+	value_case{"fib_0", 0, 1}, value_case{"fib_1", 1, 1}, value_case{"fib_2", 2, 2},
+	value_case{"fib_3", 3, 3}, value_case{"fib_4", 4, 5}, value_case{"fib_10", 10, 89},
+	value_case{"fib_15", 15, 987}, value_case{"fib_30", 30, 1346269}),
+	name_of);
 
 INSTANTIATE_TEST_SUITE_P(NegativeArguments, FibTest, testing::Values(
-	value_case{-1, 1}, value_case{-2, 1}, value_case{INT32_MIN, 1}));
+	value_case{"minus_1", -1, 1}, value_case{"minus_2", -2, 1}, value_case{"int32_min", INT32_MIN, 1}),
+	name_of);
 
 TEST(FibTest, AgreesWithIterationUpTo32)
 {
