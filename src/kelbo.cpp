@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "command_line.h"
 #include "decimal_conversion.h"
 #include "fib.h"
+#include "stack_room.h"
 #include "stopwatch.h"
 #include "text_output.h"
 
@@ -15,6 +17,8 @@ std::int32_t repets;
 std::int32_t fib_result;
 time_of_day time_start;
 time_of_day time_end;
+std::int64_t date_start;
+std::int64_t date_end;
 double elapsed;
 
 static const char usage_text[] = " za malo parametrow\n usage kelbo fib_arg repets\n";
@@ -24,6 +28,12 @@ static const char report_format[] = " %d iteracji fib(%d) trwalo %lf sek. \n";
 // of a 1 MiB stack, the Windows program's reservation, on every build; beyond it no
 // evaluation could end in a lifetime anyway.
 static const std::int32_t max_fib_arg = 10000;
+// A level of the recursion takes a return address, two saved registers and the alignment:
+// 32 bytes on 64-bit targets, 16 on 32-bit x86, sanitized builds included.
+static const std::uintmax_t bytes_per_level = 4 * sizeof(void *);
+// Besides the chain: the driver's own frame, the C library's calls and the dynamic linker's
+// first resolution of a symbol, which saves the vector registers.
+static const std::uintmax_t stack_margin = 16 * 1024;
 static const char too_large_format[] = " fib_arg za duzy, najwyzej %d\n";
 static const char write_failed_text[] = " blad zapisu na standardowe wyjscie\n";
 
@@ -36,8 +46,18 @@ static int finish()
 	return 1;
 }
 
+// The largest fib_arg whose deepest chain fits in `room` bytes of stack, at most max_fib_arg.
+static std::int32_t fib_arg_bound(std::uintmax_t room)
+{
+	if (room <= stack_margin + bytes_per_level)
+		return 1; // a single call, which the margin holds
+	std::uintmax_t levels = (room - stack_margin) / bytes_per_level;
+	return levels < static_cast<std::uintmax_t>(max_fib_arg) ? static_cast<std::int32_t>(levels) : max_fib_arg;
+}
+
 int main(int argc, char *argv[])
 {
+	take_arguments(&argc, &argv);
 	open_text_output();
 	if (argc < 3) {
 		write_text(stdout, usage_text);
@@ -46,14 +66,17 @@ int main(int argc, char *argv[])
 
 	convert_decimal(argv[1], &fib_arg);
 	convert_decimal(argv[2], &repets);
-	if (repets >= 1 && fib_arg > max_fib_arg) {
-		char refusal[64];
-		std::snprintf(refusal, sizeof refusal, too_large_format, max_fib_arg);
-		write_text(stderr, refusal);
-		return 1;
+	if (repets >= 1) {
+		std::int32_t bound = fib_arg_bound(stack_room(argc, argv));
+		if (fib_arg > bound) {
+			char refusal[64];
+			std::snprintf(refusal, sizeof refusal, too_large_format, bound);
+			write_text(stderr, refusal);
+			return 1;
+		}
 	}
 
-	read_time_of_day(&time_start);
+	read_time_of_day(&time_start, &date_start);
 	iteration = 1;
 	while (iteration <= repets) {
 		fib_result = fib(fib_arg);
@@ -62,11 +85,12 @@ int main(int argc, char *argv[])
 			break;
 		iteration++;
 	}
-	read_time_of_day(&time_end);
-	elapsed = elapsed_seconds(time_start, time_end);
+	read_time_of_day(&time_end, &date_end);
+	elapsed = elapsed_seconds(time_start, time_end, date_end - date_start);
 
-	// Wide enough for the longest report: two signed 32-bit values and under a day of seconds.
-	char report[96];
+	// Wide enough for the longest report: two signed 32-bit values and a figure of up to
+	// 20 digits, which no clock reaches.
+	char report[128];
 	std::snprintf(report, sizeof report, report_format, repets, fib_arg, elapsed);
 	write_text(stdout, report);
 	return finish();

@@ -6,6 +6,9 @@ void read_local_time(local_time *now)
 {
 	SYSTEMTIME local;
 	GetLocalTime(&local); // cannot fail
+	now->year = local.wYear;
+	now->month = local.wMonth;
+	now->day = local.wDay;
 	now->hour = local.wHour;
 	now->minute = local.wMinute;
 	now->second = local.wSecond;

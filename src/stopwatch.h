@@ -13,16 +13,18 @@ struct time_of_day {
 	std::uint8_t second;     // 0 to 59
 };
 
-// Fills all four fields of `stamp` from one reading of the local clock.
-void read_time_of_day(time_of_day *stamp);
+// Fills all four fields of `stamp`, and `date` with the number of the local date, from one
+// reading of the local clock. Date numbers count days: only their differences mean anything.
+void read_time_of_day(time_of_day *stamp, std::int64_t *date);
 
-// Turns a reading of the local clock into a stamp: the hundredths are the milliseconds
-// divided by 10, truncated.
-void fill_time_of_day(time_of_day *stamp, const local_time *now);
+// Turns a reading of the local clock into a stamp and a date number: the hundredths are the
+// milliseconds divided by 10, truncated.
+void fill_time_of_day(time_of_day *stamp, std::int64_t *date, const local_time *now);
 
-// The seconds from `start` to `end`, a whole number of hundredths rounded to a double.
-// A span that comes out negative can only mean that the date changed during the run, so it
-// is taken to have crossed midnight once and a day is added.
-double elapsed_seconds(time_of_day start, time_of_day end);
+// The seconds from `start` to `end`, a whole number of hundredths rounded to a double, where
+// `end` was read `days` dates after `start` (the difference of their date numbers). The
+// figure is what the local clock shows: a clock set back or forward during the run, daylight
+// saving included, enters it unchanged, and may make it negative.
+double elapsed_seconds(time_of_day start, time_of_day end, std::int64_t days);
 
 #endif

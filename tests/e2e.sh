@@ -4,20 +4,37 @@
 #
 # usage: e2e.sh CASE
 # KELBO names the program; KELBO_EMULATOR, when set, the command that runs it (wine).
-# KELBO_FAKETIME_LIB names libfaketime for the program's architecture where the system has
-# it: natively the clock is then frozen, so that the figure is known to the byte; elsewhere
-# the figure is only checked for its form.
+# KELBO_CLOCK_LIB names the scripted clock (scripted_clock.cpp) built for the program's
+# system: natively the clock then stands still, or reads what a case scripts, so that the
+# figure is known to the byte; under an emulator the figure is only checked for its form.
 set -u
 
 want=${1:?usage: e2e.sh CASE}
 read -r -a emulator <<<"${KELBO_EMULATOR:-}"
 kelbo=("${emulator[@]}" "${KELBO:?KELBO must name the program}")
-faketime=${KELBO_FAKETIME_LIB:-}
-[ ${#emulator[@]} -eq 0 ] || faketime=
+clock_lib=${KELBO_CLOCK_LIB:-}
+[ ${#emulator[@]} -eq 0 ] || clock_lib=
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-# libfaketime is preloaded ahead of the sanitizer runtime; that order is harmless here.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TZ=UTC
+# The clock is preloaded ahead of the sanitizer runtime; that order is harmless here. Wine
+# takes the arguments as UTF-8 only in a UTF-8 locale; the program itself reads no locale.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TZ=UTC LC_ALL=C.UTF-8
+
+# Scripted clocks: the time zone, then the readings in turn, as GNU date reads them.
+declare -A clocks=(
+	[still]='UTC|2026-12-22 12:00:00 UTC'
+	[set_back_10_s]='UTC|2026-12-22 12:00:10 UTC|2026-12-22 12:00:01.41 UTC'
+	[set_back_an_hour]='UTC|2026-12-22 12:30:00 UTC|2026-12-22 11:30:01.20 UTC'
+	[set_forward_10_s]='UTC|2026-12-22 12:00:00 UTC|2026-12-22 12:00:11.40 UTC'
+	# 02:59:58 summer time, then 02:00:01.30 winter time: 3.30 s later.
+	[summer_time_ends]='Europe/Warsaw|2026-10-25 00:59:58 UTC|2026-10-25 01:00:01.30 UTC'
+	# 01:59:59 winter time, then 03:00:00.50 summer time: 1.50 s later.
+	[summer_time_starts]='Europe/Warsaw|2026-03-29 00:59:59 UTC|2026-03-29 01:00:00.50 UTC'
+	[across_midnight]='UTC|2026-12-22 23:59:59.50 UTC|2026-12-23 00:00:01.25 UTC'
+	[two_midnights]='UTC|2026-12-22 23:00:00 UTC|2026-12-24 01:00:00 UTC'
+	# Local midnight an hour ahead of universal time, the readings an hour apart.
+	[local_midnight]='Europe/Warsaw|2026-12-22 22:30:00 UTC|2026-12-22 23:30:00 UTC'
+)
 
 usage=' za malo parametrow\r\n usage kelbo fib_arg repets\r\n'
 too_large=' fib_arg za duzy, najwyzej 10000\r\n'
@@ -32,24 +49,35 @@ fail() {
 	exit 1
 }
 
+skip() {
+	printf 'SKIP %s: %s\n' "$want" "$*"
+	exit 77
+}
+
 # Runs the program on the arguments, its output going where HOW says, and leaves
-# status, out and err behind. The fake clock is preloaded into the program alone.
+# status, out and err behind. HOW may be clock:NAME, to a file with a scripted clock; else the
+# clock stands still. The clock is preloaded into the program alone.
 run() {
-	local how=$1
+	local how=$1 name=still
 	shift
 	local clock=()
 	frozen=0
-	if [ "$how" == midnight ]; then
-		clock=(LD_PRELOAD="$faketime" FAKETIME='@2026-12-22 23:59:59 x10')
-	elif [ -n "$faketime" ] && [ "$how" != closed ]; then
-		# (Not with standard output closed: libfaketime's own files would take its place.)
-		clock=(LD_PRELOAD="$faketime" FAKETIME='2026-12-22 12:00:00')
-		frozen=1
+	case $how in clock:*) name=${how#clock:} how=file ;; esac
+	if [ -n "$clock_lib" ]; then
+		local script=${clocks[$name]:?no clock $name} zone readings=() reading
+		IFS='|' read -r zone script <<<"$script"
+		IFS='|' read -r -a readings <<<"$script"
+		script=
+		for reading in "${readings[@]}"; do
+			script+=${script:+,}$(date -d "$reading" +%s.%N) || fail "bad reading $reading"
+		done
+		clock=(LD_PRELOAD="$clock_lib" KELBO_CLOCK="$script" TZ="$zone")
+		[ "$name" != still ] || frozen=1
 	fi
 	local cmd=("${kelbo[@]}" "$@")
 	: >"$work/out"
 	case $how in
-	file | midnight) (start "${cmd[@]}") >"$work/out" 2>"$work/err"; status=$? ;;
+	file) (start "${cmd[@]}") >"$work/out" 2>"$work/err"; status=$? ;;
 	pipe) (start "${cmd[@]}") 2>"$work/err" | cat >"$work/out"; status=${PIPESTATUS[0]} ;;
 	full) (start "${cmd[@]}") >/dev/full 2>"$work/err"; status=$? ;;
 	closed) (start "${cmd[@]}") >&- 2>"$work/err"; status=$? ;;
@@ -69,7 +97,7 @@ run() {
 	err=${err%x}
 }
 
-# Starts the command, in a subshell of its own, with the fake clock of run's caller.
+# Starts the command, in a subshell of its own, with the clock of run's caller.
 start() {
 	[ ${#clock[@]} -eq 0 ] || export "${clock[@]}"
 	exec "$@"
@@ -95,7 +123,6 @@ expect_text() {
 	elif ! [[ $figure =~ $figure_form ]]; then
 		fail "$what: figure $(printf %q "$figure") is not of the form 1.230000"
 	fi
-	figure_seen=$figure
 }
 
 # One case: check NAME HOW STATUS STDOUT STDERR -- ARGUMENTS...
@@ -106,11 +133,11 @@ check() {
 	found=1
 	if [ ${#emulator[@]} -ne 0 ]; then
 		# A POSIX terminal, /dev/full and a closed descriptor have no like under the emulator.
-		case $how in tty | full | closed | midnight) exit 77 ;; esac
+		case $how in tty | full | closed) skip "no $how under the emulator" ;; esac
 		# A Windows command line holds at most 32767 characters in all.
-		[ "$(printf '%s ' "$@" | wc -c)" -lt 32000 ] || exit 77
+		[ "$(printf '%s ' "$@" | wc -c)" -lt 32000 ] || skip "longer than a Windows command line"
 	fi
-	[ "$how" != midnight ] || [ -n "$faketime" ] || exit 77
+	case $how in clock:*) [ -n "$clock_lib" ] || skip "the clock cannot be scripted here" ;; esac
 	run "$how" "$@"
 	[ "$status" -eq "$want_status" ] || fail "exit status $status, want $want_status"
 	expect_text "standard output" "$out" "$want_out"
@@ -118,7 +145,6 @@ check() {
 }
 
 found=0
-figure_seen=
 
 #     case                  how    status  standard output                                           standard error    arguments
 # Fewer than two arguments: the usage text and nothing else.
@@ -144,6 +170,14 @@ check argument_sign_blank   file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n
 check argument_two_signs    file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- +-5 2
 check argument_hexadecimal  file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- 0x1F 2
 check argument_other_blank  file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- $'\x1c5' 2
+# A character beyond ASCII is neither a digit, a sign nor a blank, whatever it looks like:
+# fullwidth digits, em spaces, the minus sign U+2212 (written as their UTF-8 bytes).
+fullwidth_10001=$'\xef\xbc\x91\xef\xbc\x90\xef\xbc\x90\xef\xbc\x90\xef\xbc\x91'
+em_spaces=$'\xe2\x80\x83\xe2\x80\x83'
+check argument_fullwidth     file   0 ' 1 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "$fullwidth_10001" 1
+check argument_em_spaces     file   0 ' 1 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "${em_spaces}42" 1
+check argument_minus_sign    file   0 ' 1 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- $'\xe2\x88\x925' 1
+check count_fullwidth        file   0 ' 0 iteracji fib(5) trwalo FIGURE sek. \r\n'                    '' -- 5 "$fullwidth_10001"
 # Blanks, a plus sign, leading zeros and trailing letters around a number.
 check argument_decorated    file   0 ' 3 iteracji fib(7) trwalo FIGURE sek. \r\n'                    '' -- '  007x' +3
 check argument_all_blanks   file   0 ' 1 iteracji fib(5) trwalo FIGURE sek. \r\n'                    '' -- $' \t\n\v\f\r5' 1
@@ -169,12 +203,16 @@ check not_refused_no_runs   file   0 ' -1 iteracji fib(2147483647) trwalo FIGURE
 check report_disk_full      full   1 ''                                               "$write_failed" -- 20 3
 check usage_disk_full       full   1 ''                                               "$write_failed" --
 check report_output_closed  closed 1 ''                                               "$write_failed" -- 20 3
-# A run across midnight shows its true length, not a day less.
-check across_midnight       midnight 0 ' 40 iteracji fib(30) trwalo FIGURE sek. \r\n'            '' -- 30 40
+# The figure is what the local clock shows between the readings: a clock set back or forward
+# enters it unchanged, and every midnight crossed counts a day.
+check clock_set_back_10_s   clock:set_back_10_s      0 ' 1 iteracji fib(20) trwalo -8.590000 sek. \r\n'    '' -- 20 1
+check clock_set_back_1_h    clock:set_back_an_hour   0 ' 1 iteracji fib(20) trwalo -3598.800000 sek. \r\n' '' -- 20 1
+check clock_set_forward     clock:set_forward_10_s   0 ' 1 iteracji fib(20) trwalo 11.400000 sek. \r\n'    '' -- 20 1
+check summer_time_ends      clock:summer_time_ends   0 ' 1 iteracji fib(20) trwalo -3596.700000 sek. \r\n' '' -- 20 1
+check summer_time_starts    clock:summer_time_starts 0 ' 1 iteracji fib(20) trwalo 3601.500000 sek. \r\n'  '' -- 20 1
+check across_midnight       clock:across_midnight    0 ' 40 iteracji fib(20) trwalo 1.750000 sek. \r\n'    '' -- 20 40
+check across_two_midnights  clock:two_midnights      0 ' 1 iteracji fib(20) trwalo 93600.000000 sek. \r\n' '' -- 20 1
+check across_local_midnight clock:local_midnight     0 ' 1 iteracji fib(20) trwalo 3600.000000 sek. \r\n'  '' -- 20 1
 
 [ "$found" -eq 1 ] || fail "no such case"
-if [ "$want" == across_midnight ]; then
-	# The fake clock starts a second before midnight and runs ten times fast.
-	[[ ${figure_seen%%.*} -ge 1 && ${figure_seen%%.*} -lt 3600 ]] || fail "figure $figure_seen"
-fi
 exit 0

@@ -1,58 +1,90 @@
 #!/usr/bin/env bash
-# Shows that the deepest recursion the program accepts, fib(10000), fits half of a 1 MiB
-# stack. Because fib(n - 2) is evaluated first, fib(n) reaches a depth of n / 2 calls at
-# once, and a run that is still going when a timeout ends it has held that depth. Each
-# probe is paired with one that must overflow, to show that the probe would see it: there a
-# frame of 8 bytes (a return address and one saved register) would already be too much.
+# Shows that the program refuses every fib_arg whose recursion would not fit its stack, and
+# that what it accepts fits. Because fib(n - 2) is evaluated first, fib(n) reaches a depth of
+# n / 2 calls at once, and a run that is still going when a timeout ends it has held that
+# depth. A probe that evaluates fib without any bound shows the depths themselves; each
+# probe that must survive is paired with one that must overflow, to show that the probe
+# would see it: there a frame of 8 bytes (a return address and one saved register) would
+# already be too much.
 #
-# usage: stack_depth.sh limited | reserved
-#  limited:  KELBO is the program itself, run with a stack limit of its process: fib(10000)
-#            on 256 KiB, a depth of 5000, holds the full depth in 512 KiB.
-#  reserved: KELBO is a probe that evaluates fib of its argument on a stack of 1 MiB
-#            reserved by its link (the program's own reservation), run under KELBO_EMULATOR:
-#            fib(40000), a depth of 20000, is twice the full depth of fib(10000).
+# usage: stack_depth.sh limited KIB | reserved
+#  limited:  KELBO is the program, KELBO_PROBE the probe. Under a stack limit of KIB (or
+#            unlimited) the program names its bound K in the refusal of fib(10001); it accepts
+#            K, and below 10000 refuses K + 1 and 10000 with the same line while the probe
+#            survives fib(2K), a depth of K. No run dies of a signal.
+#  reserved: KELBO is the probe linked with the program's 1 MiB reservation, run under
+#            KELBO_EMULATOR: fib(40000), a depth of 20000, is twice the full depth of
+#            fib(10000), the program's bound there.
 set -u
-mode=${1:?usage: stack_depth.sh limited | reserved}
+mode=${1:?usage: stack_depth.sh limited KIB | reserved}
+shift
 read -r -a emulator <<<"${KELBO_EMULATOR:-}"
-kelbo=("${emulator[@]}" "${KELBO:?KELBO must name the program}")
 
-# Runs the program with a stack limit (KiB) and the arguments; leaves its status.
+# Runs PROGRAM with a stack limit (KiB, or "reserved" for the link's) and the arguments;
+# leaves status and err.
 probe() {
-	local limit=$1
-	shift
+	local limit=$1 program=$2
+	shift 2
+	local cmd=("${emulator[@]}" "$program" "$@")
 	if [ "$limit" == reserved ]; then
-		timeout 3 "${kelbo[@]}" "$@" </dev/null >/dev/null 2>&1
+		err=$(timeout 3 "${cmd[@]}" </dev/null 2>&1 >/dev/null)
 	else
-		(ulimit -s "$limit" && exec timeout 3 "${kelbo[@]}" "$@") </dev/null >/dev/null 2>&1
+		err=$( (ulimit -s "$limit" && exec timeout 3 "${cmd[@]}") </dev/null 2>&1 >/dev/null)
 	fi
+	status=$?
 }
 
+fail() {
+	echo "FAIL: $*"
+	exit 1
+}
+
+# expect survives|overflows|refused WHAT LIMIT PROGRAM ARGUMENT...
 expect() {
 	local want=$1 what=$2
 	shift 2
-	probe "$@" 2>/dev/null
-	local status=$?
-	if [ "$want" == survives ] && [ "$status" -ne 124 ]; then
-		echo "FAIL: $what ended with status $status before the timeout"
-		exit 1
-	elif [ "$want" == overflows ] && { [ "$status" -eq 124 ] || [ "$status" -eq 0 ]; }; then
-		echo "FAIL: $what did not overflow (status $status)"
-		exit 1
-	fi
+	probe "$@"
+	case $want in
+	survives) [ "$status" -eq 124 ] || fail "$what ended with status $status before the timeout" ;;
+	overflows) [ "$status" -ne 124 ] && [ "$status" -ne 0 ] || fail "$what did not overflow (status $status)" ;;
+	refused)
+		[ "$status" -eq 1 ] || fail "$what: status $status, want the refusal"
+		[ "$err" == "$refusal" ] || fail "$what: refused with $(printf %q "$err"), want $(printf %q "$refusal")"
+		;;
+	esac
 	echo "$what: $want"
 }
 
 case $mode in
 limited)
-	expect overflows "fib(10000) on a 32 KiB stack" 32 10000 1
-	expect survives "fib(10000) on a 256 KiB stack" 256 10000 1
+	kelbo=${KELBO:?KELBO must name the program}
+	stack_probe=${KELBO_PROBE:?KELBO_PROBE must name the probe}
+	limit=${1:?no stack limit given}
+	hard=$(ulimit -Hs)
+	if [ "$hard" != unlimited ] && { [ "$limit" == unlimited ] || [ "$limit" -gt "$hard" ]; }; then
+		echo "SKIP: the hard stack limit of $hard KiB is below $limit"
+		exit 77
+	fi
+	probe "$limit" "$kelbo" 10001 1
+	[[ $status -eq 1 && $err =~ ^\ fib_arg\ za\ duzy,\ najwyzej\ ([0-9]+)$'\r'$ ]] ||
+		fail "$limit KiB: fib(10001) gave status $status and $(printf %q "$err")"
+	bound=${BASH_REMATCH[1]}
+	refusal=$err
+	echo "$limit KiB: bound $bound"
+	expect survives "fib($bound) on $limit KiB" "$limit" "$kelbo" "$bound" 1
+	if [ "$bound" -lt 10000 ]; then
+		expect refused "fib($((bound + 1))) on $limit KiB" "$limit" "$kelbo" $((bound + 1)) 3
+		expect refused "fib(10000) on $limit KiB" "$limit" "$kelbo" 10000 1
+		expect survives "the probe's fib($((2 * bound))) on $limit KiB" "$limit" "$stack_probe" $((2 * bound))
+		expect overflows "the probe's fib($((limit * 256))) on $limit KiB" "$limit" "$stack_probe" $((limit * 256))
+	fi
 	;;
 reserved)
-	expect overflows "fib(300000) on the reserved stack" reserved 300000
-	expect survives "fib(40000) on the reserved stack" reserved 40000
+	stack_probe=${KELBO:?KELBO must name the probe}
+	expect overflows "fib(300000) on the reserved stack" reserved "$stack_probe" 300000
+	expect survives "fib(40000) on the reserved stack" reserved "$stack_probe" 40000
 	;;
 *)
-	echo "usage: stack_depth.sh limited | reserved"
-	exit 2
+	fail "usage: stack_depth.sh limited KIB | reserved"
 	;;
 esac
