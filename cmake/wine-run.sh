@@ -1,15 +1,19 @@
 #!/bin/sh
 # Runs a Windows program under wine for the tests, in a wine prefix inside the build folder
-# (never the user's own), with wine's debug chatter off.
+# (never the user's own), with wine's debug chatter off. A program outside any build folder,
+# such as one unpacked from a package, runs in the prefix that KELBO_WINEPREFIX names.
 # usage: wine-run.sh PROGRAM [ARGUMENT...]
 set -u
-build=$(cd "$(dirname "$1")" && pwd -P) || exit 1
-while [ ! -f "$build/CMakeCache.txt" ] && [ "$build" != / ]; do
-	build=$(dirname "$build")
-done
-[ "$build" != / ] || { echo "wine-run.sh: $1 is not inside a build folder" >&2; exit 1; }
-
-export WINEPREFIX="$build/wine-prefix"
+if [ -n "${KELBO_WINEPREFIX:-}" ]; then
+	export WINEPREFIX="$KELBO_WINEPREFIX"
+else
+	build=$(cd "$(dirname "$1")" && pwd -P) || exit 1
+	while [ ! -f "$build/CMakeCache.txt" ] && [ "$build" != / ]; do
+		build=$(dirname "$build")
+	done
+	[ "$build" != / ] || { echo "wine-run.sh: $1 is not inside a build folder" >&2; exit 1; }
+	export WINEPREFIX="$build/wine-prefix"
+fi
 export WINEDEBUG=-all
 # No Mono or Gecko installer: the console programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,0 +1,108 @@
+# The release packages: for Linux a tarball with a static program that runs on any x86-64
+# Linux and a Debian package, for Windows a zip. Each is reproducible byte for byte.
+
+find_program(KELBO_GZIP gzip REQUIRED)
+# The archives are written anew by GNU tar and Info-ZIP, which can make them reproducible.
+find_program(KELBO_TAR tar REQUIRED)
+if(WIN32)
+  find_program(KELBO_ZIP zip REQUIRED)
+endif()
+
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(KELBO_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+    OUTPUT_VARIABLE KELBO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE git_status ERROR_QUIET)
+  if(NOT git_status EQUAL 0 OR KELBO_SOURCE_DATE_EPOCH STREQUAL "")
+    message(FATAL_ERROR "Not a git checkout: set SOURCE_DATE_EPOCH to the release's time")
+  endif()
+endif()
+
+set(KELBO_MAINTAINER "the kelbo authors <kelbo@example.org>")
+set(texts ${CMAKE_BINARY_DIR}/texts)
+
+if(WIN32)
+  # kelbo.exe with the texts beside it, each with CR LF line ends.
+  find_program(KELBO_MANDOC mandoc REQUIRED)
+  set(windows_texts ${texts}/README.txt ${texts}/LICENSE.txt ${texts}/kelbo.txt)
+  add_custom_command(OUTPUT ${windows_texts}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=${texts}/README.txt
+      -P ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE -DOUTPUT=${texts}/LICENSE.txt
+      -P ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${KELBO_MANUAL} -DOUTPUT=${texts}/kelbo.txt
+      -DMANDOC=${KELBO_MANDOC} -P ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${KELBO_MANUAL}
+      ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMENT "Writing the Windows package's texts")
+  add_custom_target(kelbo_windows_texts ALL DEPENDS ${windows_texts})
+  install(TARGETS kelbo RUNTIME DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
+  install(FILES ${windows_texts} DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-win32)
+else()
+  # Debian's hardening: checked string functions, and relocations read-only before main.
+  target_compile_definitions(kelbo_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:_FORTIFY_SOURCE=2>)
+  target_link_options(kelbo_options INTERFACE -Wl,-z,relro,-z,now)
+
+  # The tarball's program: the same objects linked statically, so that it needs no C library
+  # of the system's; the time zone data is still read at run time, from TZ or /etc/localtime.
+  add_executable(kelbo_static src/kelbo.cpp)
+  target_link_libraries(kelbo_static PRIVATE kelbo_core)
+  target_link_options(kelbo_static PRIVATE -static)
+  set_target_properties(kelbo_static PROPERTIES
+    OUTPUT_NAME kelbo RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/static)
+  install(TARGETS kelbo_static RUNTIME DESTINATION bin COMPONENT tarball EXCLUDE_FROM_ALL)
+  install(FILES ${KELBO_MANUAL} DESTINATION share/man/man1 COMPONENT tarball EXCLUDE_FROM_ALL)
+  install(FILES README.md LICENSE DESTINATION share/doc/kelbo COMPONENT tarball EXCLUDE_FROM_ALL)
+
+  # The Debian package, after Debian's policy: the manual and the changelog compressed
+  # without a name or a time in them, the copyright in Debian's format.
+  configure_file(packaging/debian/changelog.in ${texts}/changelog @ONLY)
+  add_custom_command(OUTPUT ${texts}/kelbo.1.gz ${texts}/changelog.gz
+    COMMAND ${KELBO_GZIP} -9n -c ${KELBO_MANUAL} > ${texts}/kelbo.1.gz
+    COMMAND ${KELBO_GZIP} -9n -c ${texts}/changelog > ${texts}/changelog.gz
+    DEPENDS ${KELBO_MANUAL} ${texts}/changelog
+    COMMENT "Compressing the Debian package's manual and changelog")
+  add_custom_target(kelbo_debian_texts ALL DEPENDS ${texts}/kelbo.1.gz ${texts}/changelog.gz)
+  install(TARGETS kelbo RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${texts}/kelbo.1.gz DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES packaging/debian/copyright ${texts}/changelog.gz
+    DESTINATION share/doc/kelbo COMPONENT deb EXCLUDE_FROM_ALL)
+
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KELBO_MAINTAINER})
+  # Below the summary line, which CPack takes from CPACK_PACKAGE_DESCRIPTION_SUMMARY.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "kelbo evaluates the Fibonacci function by plain double recursion as many
+times as asked, times the repetitions from the local time of day in
+hundredths of a second and prints one report line. Every call of the
+recursion is real work, so the figure measures how fast a machine runs a
+full tree of function calls, and machines can be compared by it.")
+endif()
+
+set(CPACK_PACKAGE_NAME kelbo)
+set(CPACK_PACKAGE_VENDOR "the kelbo authors")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${PROJECT_DESCRIPTION})
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+# The packages go to dist/ at the root of the tree; CPack's own work stays in the build folder.
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_SOURCE_DIR}/dist)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+# Folders get fixed permissions whatever the umask of the build.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/reproducible_archives.cmake)
+configure_file(cmake/cpack_per_generator.cmake.in ${CMAKE_BINARY_DIR}/cpack_per_generator.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_per_generator.cmake)
+include(CPack)
