@@ -132,12 +132,14 @@ check() {
 	[ "$name" == "$want" ] || return 0
 	found=1
 	if [ ${#emulator[@]} -ne 0 ]; then
-		# A POSIX terminal, /dev/full and a closed descriptor have no like under the emulator.
-		case $how in tty | full | closed) skip "no $how under the emulator" ;; esac
+		# A POSIX terminal has no like under the emulator; /dev/full and a closed descriptor do.
+		[ "$how" != tty ] || skip "a POSIX terminal has no like under the emulator"
 		# A Windows command line holds at most 32767 characters in all.
 		[ "$(printf '%s ' "$@" | wc -c)" -lt 32000 ] || skip "longer than a Windows command line"
 	fi
-	case $how in clock:*) [ -n "$clock_lib" ] || skip "the clock cannot be scripted here" ;; esac
+	case $how in
+	clock:*) [ -n "$clock_lib" ] || skip "no scripted clock for this program (emulated, or static)" ;;
+	esac
 	run "$how" "$@"
 	[ "$status" -eq "$want_status" ] || fail "exit status $status, want $want_status"
 	expect_text "standard output" "$out" "$want_out"

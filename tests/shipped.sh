@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# Tests the release packages in dist/ as a user gets them: checked against their SHA-256
+# files, then installed or unpacked where a user puts them, far from any build folder, and
+# run there through every end-to-end case that the target can run.
+#
+# usage: shipped.sh linux | windows, from the root of the tree, after the release workflows
+#  linux:   the .deb, installed with apt-get (as root) and removed again, and the tarball.
+#           KELBO_CLOCK_LIB may name the scripted clock, for the installed program's figures.
+#  windows: the zip, its kelbo.exe run under wine; KELBO_WINDOWS_BUILD names the
+#           windows-x86 build folder, for its wine prefix and the version reader.
+set -u
+target=${1:?usage: shipped.sh linux | windows}
+root=$(pwd -P)
+version=$(sed -n 's/^project(kelbo VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+dist=$root/dist
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0 skipped=0
+
+pass() { echo "ok: $*"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+skip() { echo "skip: $*"; skipped=$((skipped + 1)); }
+finish() {
+	echo "shipped $target: $passed passed, $failed failed, $skipped skipped"
+	[ "$failed" -eq 0 ]
+	exit
+}
+
+# Every end-to-end case on PROGRAM, run under the emulator given after it, if any, with the
+# scripted clock given last, if any (a static program cannot take one).
+run_cases() {
+	local program=$1 emulator=${2:-} clock=${3:-} name status
+	for name in $(sed -n 's/^check \([a-z0-9_]*\) .*/\1/p' "$root/tests/e2e.sh"); do
+		KELBO=$program KELBO_EMULATOR=$emulator KELBO_CLOCK_LIB=$clock \
+			bash "$root/tests/e2e.sh" "$name" >"$work/case" 2>&1
+		status=$?
+		case $status in
+		0) passed=$((passed + 1)) ;;
+		77) skipped=$((skipped + 1)); echo "skip: $name: $(sed -n 's/^SKIP [^:]*: //p' "$work/case")" ;;
+		*) fail "$name on $program"; cat "$work/case" ;;
+		esac
+	done
+	echo "end-to-end cases run on $program"
+}
+
+# The report of `PROGRAM 20 3` is one line of the report's form.
+check_report() {
+	local out
+	out=$("$@" 20 3 | od -An -c | tr -s ' ' | tr -d '\n')
+	if [[ $out == " 3 i t e r a c j i f i b ( 2 0 ) t r w a l o "*" s e k . \r \n" ]]; then
+		pass "$* 20 3 prints its report"
+	else
+		fail "$* 20 3 printed $out"
+	fi
+}
+
+checksums() {
+	local package
+	for package in "$@"; do
+		if [ ! -f "$dist/$package" ]; then
+			fail "$package is not in dist/"
+		elif (cd "$dist" && sha256sum --quiet -c "$package.sha256"); then
+			pass "$package matches $package.sha256"
+		else
+			fail "$package does not match $package.sha256"
+		fi
+	done
+}
+
+# A zone whose clock moves an hour forward at `when`, compiled by zic.
+make_zone() {
+	local when=$1
+	cat >"$work/zone.txt" <<-ZONE
+		Zone Kelbo/Step 0:00 - KST $(date -u -d "@$when" '+%Y %b %d %H:%M:%S')u
+		                1:00 - KLT
+	ZONE
+	zic -d "$work/zones" "$work/zone.txt" && [ -f "$work/zones/Kelbo/Step" ]
+}
+
+# The figure of a run of PROGRAM that lasts about two seconds, with the environment given
+# before it; the zone's step falls into the run.
+figure_across_step() {
+	local runs=$1
+	shift
+	make_zone $(($(date +%s) + 1)) || return 1
+	"$@" 34 "$runs" | tr -d '\r' | awk '{ print $5 }'
+}
+
+linux() {
+	local deb=kelbo_${version}_amd64.deb tarball=kelbo-$version-linux-x86_64.tar.gz
+	checksums "$deb" "$tarball"
+
+	if lintian --fail-on error,warning "$dist/$deb" >"$work/lintian" 2>&1; then
+		pass "lintian finds no error and no warning in $deb"
+	else
+		fail "lintian on $deb"; cat "$work/lintian"
+	fi
+
+	# The Debian package, installed as a user would, then removed.
+	if [ "$(id -u)" -ne 0 ]; then
+		skip "installing $deb needs root"
+	elif dpkg -s kelbo >/dev/null 2>&1 || [ -e /usr/bin/kelbo ]; then
+		skip "kelbo is already installed on this machine"
+	elif ! apt-get install -y -q "$dist/$deb" >"$work/apt" 2>&1; then
+		fail "apt-get install $deb"; cat "$work/apt"
+	else
+		pass "apt-get installs $deb"
+		[ "$(command -v kelbo)" == /usr/bin/kelbo ] && pass "kelbo is on PATH as /usr/bin/kelbo" ||
+			fail "kelbo on PATH is $(command -v kelbo)"
+		(cd "$work" && check_report kelbo)
+		[ "$(man -w kelbo 2>/dev/null)" == /usr/share/man/man1/kelbo.1.gz ] &&
+			MANWIDTH=80 man kelbo 2>/dev/null | grep -q "kelbo $version" &&
+			pass "man kelbo shows the manual of kelbo $version" || fail "man kelbo"
+		run_cases /usr/bin/kelbo "" "${KELBO_CLOCK_LIB:-}"
+		dpkg -L kelbo >"$work/installed"
+		apt-get remove --purge -y -q kelbo >"$work/apt" 2>&1 || { fail "apt-get remove kelbo"; cat "$work/apt"; }
+		local left=""
+		while read -r path; do
+			[ -d "$path" ] && [ "$path" != /usr/share/doc/kelbo ] && continue
+			[ -e "$path" ] && left+=" $path"
+		done <"$work/installed"
+		dpkg -s kelbo >/dev/null 2>&1 && left+=" (the package's record)"
+		[ -z "$left" ] && pass "removing kelbo leaves nothing behind" || fail "left behind:$left"
+	fi
+
+	# The tarball, unpacked and run from where it was unpacked.
+	mkdir -p "$work/opt"
+	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
+		local program=$work/opt/kelbo-$version-linux-x86_64/bin/kelbo
+		(cd "$work" && check_report "$program")
+		if readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; then
+			fail "the tarball's program is not statically linked"
+		else
+			pass "the tarball's program is statically linked"
+		fi
+		run_cases "$program"
+
+		# Static, it still takes its local time from TZ and from /etc/localtime: a zone whose
+		# clock steps an hour forward during the run puts the hour into the figure.
+		local runs figure
+		runs=$(awk -v f="$(TZ=UTC "$program" 34 20 | tr -d '\r' | awk '{ print $5 }')" \
+			'BEGIN { r = f > 0 ? int(40 / f) + 1 : 400; print r }')
+		figure=$(figure_across_step "$runs" env TZ=":$work/zones/Kelbo/Step" "$program")
+		awk -v f="$figure" 'BEGIN { exit !(f > 3600.5 && f < 3660) }' &&
+			pass "TZ of a zone file moves the figure by the hour ($figure)" ||
+			fail "with TZ of a zone that steps an hour the figure is $figure"
+		if unshare --mount true 2>/dev/null; then
+			figure=$(make_zone $(($(date +%s) + 1)) && unshare --mount sh -c \
+				'mount --bind "$1" /etc/localtime && exec env -u TZ "$2" 34 "$3"' sh \
+				"$work/zones/Kelbo/Step" "$program" "$runs" | tr -d '\r' | awk '{ print $5 }')
+			awk -v f="$figure" 'BEGIN { exit !(f > 3600.5 && f < 3660) }' &&
+				pass "/etc/localtime moves the figure by the hour ($figure)" ||
+				fail "with /etc/localtime of a zone that steps an hour the figure is $figure"
+		else
+			skip "/etc/localtime: no mount namespace of its own can be made here"
+		fi
+	else
+		fail "tar cannot unpack $tarball"
+	fi
+}
+
+windows() {
+	local zip=kelbo-$version-win32.zip
+	local build=${KELBO_WINDOWS_BUILD:?KELBO_WINDOWS_BUILD must name the windows-x86 build}
+	checksums "$zip"
+	mkdir -p "$work/unpacked"
+	(cd "$work/unpacked" && cmake -E tar xf "$dist/$zip") || { fail "cannot unpack $zip"; finish; }
+	local folder=$work/unpacked/kelbo-$version-win32
+	local listing
+	listing=$(cd "$work/unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+	[ "$listing" == "./kelbo-$version-win32/LICENSE.txt ./kelbo-$version-win32/README.txt ./kelbo-$version-win32/kelbo.exe ./kelbo-$version-win32/kelbo.txt " ] &&
+		pass "the zip holds kelbo.exe, README.txt, LICENSE.txt and kelbo.txt" || fail "the zip holds $listing"
+	local text
+	for text in README.txt LICENSE.txt kelbo.txt; do
+		[ "$(grep -c $'\r$' "$folder/$text")" -eq "$(wc -l <"$folder/$text")" ] &&
+			[ "$(wc -l <"$folder/$text")" -gt 10 ] &&
+			pass "$text ends every line in CR LF" || fail "$text has a line without CR LF"
+	done
+	grep -q "kelbo $version" "$folder/kelbo.txt" && ! grep -q $'\b' "$folder/kelbo.txt" &&
+		pass "kelbo.txt is the manual of kelbo $version as plain text" || fail "kelbo.txt"
+
+	local objdump=i686-w64-mingw32-objdump
+	if "$objdump" -h "$folder/kelbo.exe" | grep -q -e '\.debug' || [ -n "$(i686-w64-mingw32-nm "$folder/kelbo.exe" 2>/dev/null)" ]; then
+		fail "kelbo.exe is not stripped"
+	else
+		pass "kelbo.exe is stripped"
+	fi
+	KELBO="$folder/kelbo.exe" OBJDUMP=$objdump STACK_RESERVE=1048576 bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
+		pass "kelbo.exe is a PE32 console program with the system's DLLs only" || { fail "PE headers"; cat "$work/pe"; }
+
+	export KELBO_WINEPREFIX=$build/wine-prefix
+	local wine=$root/cmake/wine-run.sh
+	KELBO="$folder/kelbo.exe" KELBO_EMULATOR=$wine KELBO_VERSION=$version \
+		KELBO_VERSION_READER=$build/tests/kelbo_version_reader.exe bash "$root/tests/version_resource.sh" >"$work/version" 2>&1 &&
+		pass "the version resource reads $version" || { fail "version resource"; cat "$work/version"; }
+	(cd "$folder" && check_report "$wine" ./kelbo.exe)
+	run_cases "$folder/kelbo.exe" "$wine"
+}
+
+case $target in
+linux) linux ;;
+windows) windows ;;
+*) echo "usage: shipped.sh linux | windows"; exit 2 ;;
+esac
+finish
