@@ -112,7 +112,7 @@ void arguments(benchmark::internal::Benchmark *benchmark)
 
 BENCHMARK(evaluate<fib>)->Name("kernel")->Apply(arguments);
 BENCHMARK(evaluate<fib_unoptimised>)->Name("unoptimised")->Apply(arguments);
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__aarch64__)
 BENCHMARK(evaluate<fib_floor>)->Name("floor")->Apply(arguments);
 #endif
 

@@ -72,9 +72,19 @@ else()
   install(FILES packaging/debian/copyright ${texts}/changelog.gz
     DESTINATION share/doc/kelbo COMPONENT deb EXCLUDE_FROM_ALL)
 
+  # Debian's name for the architecture; dpkg-shlibdeps looks up the libraries of that one.
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    set(KELBO_DEB_ARCH arm64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+    set(KELBO_DEB_ARCH i386)
+  else()
+    set(KELBO_DEB_ARCH amd64)
+  endif()
+
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -5,6 +5,8 @@
 // kernel is the workload, so neither compiler may fold, memoise, inline or turn the
 // recursion into a loop, and neither may do so without a single instruction being added.
 
+#include <cstdint>
+
 #if defined(__GNUC__) || defined(__clang__)
 
 // A function the optimiser must call, never copy into its callers or into itself.
@@ -18,6 +20,16 @@ template <class T> inline T keep_value(T value)
 {
 	asm volatile("" : "+r"(value));
 	return value;
+}
+
+// Returns the 32-bit `value` as the low half of a 64-bit one whose high half the optimiser
+// must take as unknown: it keeps the value opaque, as keep_value does, and lets 64-bit
+// arithmetic whose low half alone is used take the register as it is, with no extension.
+inline std::uint64_t keep_widened(std::uint32_t value)
+{
+	std::uint64_t wide;
+	asm volatile("" : "=r"(wide) : "0"(value));
+	return wide;
 }
 
 #else

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Counts the calls of the kernel that one run of the program makes, under callgrind, and
-# checks that every call of the full tree is there: R * (2 * fib(N) - 1) for R above 0.
+# Counts the calls of the kernel that one run of the program makes, under callgrind or, for
+# a program of another architecture, from qemu-user's trace, and checks that every call of
+# the full tree is there: R * (2 * fib(N) - 1) for R above 0.
 #
-# usage: call_count.sh N R, with KELBO naming the program and VALGRIND valgrind.
+# usage: call_count.sh N R, with KELBO naming the program and either VALGRIND valgrind or
+# KELBO_EMULATOR qemu with its options.
 set -u
 n=${1:?usage: call_count.sh N R}
 r=${2:?usage: call_count.sh N R}
@@ -17,27 +19,46 @@ done
 expected=0
 ((r <= 0)) || ((expected = r * (2 * value - 1)))
 
-"${VALGRIND:-valgrind}" --tool=callgrind --callgrind-out-file="$work/calls" \
-	"${KELBO:?KELBO must name the program}" "$n" "$r" >/dev/null 2>"$work/log" ||
-	{ cat "$work/log"; exit 1; }
+if [ -n "${KELBO_EMULATOR:-}" ]; then
+	# Without chaining qemu logs every block it executes, with the symbol the block lies in.
+	# A call of the kernel is a block at its first instruction, the lowest address of those;
+	# the trace is counted as it comes, through a pipe.
+	read -r -a emulator <<<"$KELBO_EMULATOR"
+	mkfifo "$work/trace" || exit 1
+	awk '$1 == "Trace" && $NF == "_Z3fibi" {
+		split($4, fields, "/"); blocks[fields[2]]++
+	} END {
+		for (pc in blocks) if (first == "" || pc < first) first = pc
+		print first == "" ? 0 : blocks[first]
+	}' "$work/trace" >"$work/count" &
+	counter=$!
+	"${emulator[@]}" -d exec,nochain -D "$work/trace" "${KELBO:?KELBO must name the program}" "$n" "$r" \
+		>/dev/null 2>"$work/log" || { cat "$work/log"; exit 1; }
+	wait "$counter"
+	counted=$(cat "$work/count")
+else
+	"${VALGRIND:-valgrind}" --tool=callgrind --callgrind-out-file="$work/calls" \
+		"${KELBO:?KELBO must name the program}" "$n" "$r" >/dev/null 2>"$work/log" ||
+		{ cat "$work/log"; exit 1; }
 
-# Callgrind names each function once and then by number only, and keeps levels of
-# recursion apart as fib(int)'2 and so on: map the numbers, fold the levels.
-counted=$(awk '
-	function name_of(field,   id, rest) {
-		if (!match(field, /^\([0-9]+\)/))
-			return field
-		id = substr(field, 2, RLENGTH - 2)
-		rest = substr(field, RLENGTH + 1)
-		sub(/^ /, "", rest)
-		if (rest != "")
-			names[id] = rest
-		return names[id]
-	}
-	/^cfn=/ { callee = name_of(substr($0, 5)); sub(/'"'"'[0-9]+$/, "", callee); next }
-	/^c?fn=/ { name_of(substr($0, index($0, "=") + 1)); next }
-	/^calls=/ { split(substr($0, 7), f, " "); if (callee ~ /^fib\(int\)$/) total += f[1] }
-	END { print total + 0 }' "$work/calls")
+	# Callgrind names each function once and then by number only, and keeps levels of
+	# recursion apart as fib(int)'2 and so on: map the numbers, fold the levels.
+	counted=$(awk '
+		function name_of(field,   id, rest) {
+			if (!match(field, /^\([0-9]+\)/))
+				return field
+			id = substr(field, 2, RLENGTH - 2)
+			rest = substr(field, RLENGTH + 1)
+			sub(/^ /, "", rest)
+			if (rest != "")
+				names[id] = rest
+			return names[id]
+		}
+		/^cfn=/ { callee = name_of(substr($0, 5)); sub(/'"'"'[0-9]+$/, "", callee); next }
+		/^c?fn=/ { name_of(substr($0, index($0, "=") + 1)); next }
+		/^calls=/ { split(substr($0, 7), f, " "); if (callee ~ /^fib\(int\)$/) total += f[1] }
+		END { print total + 0 }' "$work/calls")
+fi
 
 echo "fib($n) x $r: $counted calls of the kernel, expected $expected"
 [ "$counted" -eq "$expected" ]

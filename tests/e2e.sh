@@ -3,17 +3,20 @@
 # standard error, and its exit status.
 #
 # usage: e2e.sh CASE
-# KELBO names the program; KELBO_EMULATOR, when set, the command that runs it (wine).
+# KELBO names the program; KELBO_EMULATOR, when set, the command that runs it (wine, or
+# qemu-user); KELBO_SYSTEM the program's system, linux or windows.
 # KELBO_CLOCK_LIB names the scripted clock (scripted_clock.cpp) built for the program's
-# system: natively the clock then stands still, or reads what a case scripts, so that the
-# figure is known to the byte; under an emulator the figure is only checked for its form.
+# system: the clock then stands still, or reads what a case scripts, so that the figure is
+# known to the byte; without it (Windows, or a static program) the figure is only checked
+# for its form.
 set -u
 
 want=${1:?usage: e2e.sh CASE}
 read -r -a emulator <<<"${KELBO_EMULATOR:-}"
 kelbo=("${emulator[@]}" "${KELBO:?KELBO must name the program}")
+system=${KELBO_SYSTEM:-linux}
 clock_lib=${KELBO_CLOCK_LIB:-}
-[ ${#emulator[@]} -eq 0 ] || clock_lib=
+[ "$system" == linux ] || clock_lib=
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 # The clock is preloaded ahead of the sanitizer runtime; that order is harmless here. Wine
@@ -131,14 +134,14 @@ check() {
 	shift 6
 	[ "$name" == "$want" ] || return 0
 	found=1
-	if [ ${#emulator[@]} -ne 0 ]; then
-		# A POSIX terminal has no like under the emulator; /dev/full and a closed descriptor do.
-		[ "$how" != tty ] || skip "a POSIX terminal has no like under the emulator"
+	if [ "$system" == windows ]; then
+		# A POSIX terminal has no like under wine; /dev/full and a closed descriptor do.
+		[ "$how" != tty ] || skip "a POSIX terminal has no like under wine"
 		# A Windows command line holds at most 32767 characters in all.
 		[ "$(printf '%s ' "$@" | wc -c)" -lt 32000 ] || skip "longer than a Windows command line"
 	fi
 	case $how in
-	clock:*) [ -n "$clock_lib" ] || skip "no scripted clock for this program (emulated, or static)" ;;
+	clock:*) [ -n "$clock_lib" ] || skip "no scripted clock for this program (Windows, or static)" ;;
 	esac
 	run "$how" "$@"
 	[ "$status" -eq "$want_status" ] || fail "exit status $status, want $want_status"

@@ -22,6 +22,7 @@ build() {
 		umask "$2"
 		export TZ=$3 LC_ALL=$4
 		cmake --workflow --preset release-linux
+		cmake --workflow --preset release-linux-aarch64
 		cmake --workflow --preset release-windows-x86
 	) >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: the build in $folder failed"; exit 1; }
 }
@@ -32,7 +33,7 @@ build "$work/one/two/three/b" 077 Pacific/Kiritimati C.UTF-8
 
 cd "$work/a/dist"
 packages=(*.deb *.tar.gz *.zip)
-[ ${#packages[@]} -eq 3 ] || { echo "FAIL: packages ${packages[*]}"; exit 1; }
+[ ${#packages[@]} -eq 5 ] || { echo "FAIL: packages ${packages[*]}"; exit 1; }
 status=0
 for package in "${packages[@]}"; do
 	if cmp -s "$package" "$work/one/two/three/b/dist/$package" &&

@@ -3,9 +3,12 @@
 # files, then installed or unpacked where a user puts them, far from any build folder, and
 # run there through every end-to-end case that the target can run.
 #
-# usage: shipped.sh linux | windows, from the root of the tree, after the release workflows
+# usage: shipped.sh linux | linux-aarch64 | windows, from the root of the tree, after the
+# release workflows
 #  linux:   the .deb, installed with apt-get (as root) and removed again, and the tarball.
 #           KELBO_CLOCK_LIB may name the scripted clock, for the installed program's figures.
+#  linux-aarch64: the arm64 .deb, unpacked (it cannot be installed here), and the tarball,
+#           their programs run under qemu-user; KELBO_CLOCK_LIB may name the aarch64 clock.
 #  windows: the zip, its kelbo.exe run under wine; KELBO_WINDOWS_BUILD names the
 #           windows-x86 build folder, for its wine prefix and the version reader.
 set -u
@@ -159,6 +162,47 @@ linux() {
 	fi
 }
 
+linux_aarch64() {
+	local deb=kelbo_${version}_arm64.deb tarball=kelbo-$version-linux-aarch64.tar.gz
+	local emulator="qemu-aarch64-static -L /usr/aarch64-linux-gnu"
+	checksums "$deb" "$tarball"
+	if lintian --fail-on error,warning "$dist/$deb" >"$work/lintian" 2>&1; then
+		pass "lintian finds no error and no warning in $deb"
+	else
+		fail "lintian on $deb"; cat "$work/lintian"
+	fi
+	[ "$(dpkg-deb -f "$dist/$deb" Architecture)" == arm64 ] && pass "$deb is for arm64" ||
+		fail "$deb is for $(dpkg-deb -f "$dist/$deb" Architecture)"
+
+	# An arm64 package does not install on this machine: unpacked, its program runs under qemu.
+	mkdir -p "$work/deb"
+	if dpkg-deb -x "$dist/$deb" "$work/deb"; then
+		local listing
+		listing=$(cd "$work/deb" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+		[ "$listing" == "./usr/bin/kelbo ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/share/man/man1/kelbo.1.gz " ] &&
+			pass "$deb holds the program, the manual, the changelog and the copyright" ||
+			fail "$deb holds $listing"
+		(cd "$work" && check_report $emulator "$work/deb/usr/bin/kelbo")
+		run_cases "$work/deb/usr/bin/kelbo" "$emulator" "${KELBO_CLOCK_LIB:-}"
+	else
+		fail "dpkg-deb cannot unpack $deb"
+	fi
+
+	mkdir -p "$work/opt"
+	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
+		local program=$work/opt/kelbo-$version-linux-aarch64/bin/kelbo
+		(cd "$work" && check_report $emulator "$program")
+		if readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; then
+			fail "the tarball's program is not statically linked"
+		else
+			pass "the tarball's program is statically linked"
+		fi
+		run_cases "$program" "$emulator"
+	else
+		fail "tar cannot unpack $tarball"
+	fi
+}
+
 windows() {
 	local zip=kelbo-$version-win32.zip
 	local build=${KELBO_WINDOWS_BUILD:?KELBO_WINDOWS_BUILD must name the windows-x86 build}
@@ -199,7 +243,8 @@ windows() {
 
 case $target in
 linux) linux ;;
+linux-aarch64) linux_aarch64 ;;
 windows) windows ;;
-*) echo "usage: shipped.sh linux | windows"; exit 2 ;;
+*) echo "usage: shipped.sh linux | linux-aarch64 | windows"; exit 2 ;;
 esac
 finish

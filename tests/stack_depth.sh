@@ -29,7 +29,11 @@ probe() {
 	if [ "$limit" == reserved ]; then
 		err=$(timeout 3 "${cmd[@]}" </dev/null 2>&1 >/dev/null)
 	else
-		err=$( (ulimit -s "$limit" && exec timeout 3 "${cmd[@]}") </dev/null 2>&1 >/dev/null)
+		# qemu-user gives its guest a stack of 8 MiB or the limit, whichever is more, unless
+		# told its size: the guest's stack is then the limit, as the kernel's would be.
+		local size=()
+		[ "$limit" == unlimited ] || size=(QEMU_STACK_SIZE=$((limit * 1024)))
+		err=$( (ulimit -s "$limit" && exec env "${size[@]}" timeout 3 "${cmd[@]}") </dev/null 2>&1 >/dev/null)
 	fi
 	status=$?
 }

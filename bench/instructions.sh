@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Counts, under qemu-user, the instructions that one evaluation of fib(N) executes in the
+# shipped kernel and in the hand-written floor, and prints them per call of the call tree.
+# An emulator's instruction count is exact and repeatable, where its time means nothing.
+#
+# usage: instructions.sh LIMIT N..., with KELBO_PROBE naming the instruction probe and
+# KELBO_EMULATOR qemu with its options; fails when the kernel's figure is above LIMIT times
+# the floor's for any N.
+set -u
+limit=${1:?usage: instructions.sh LIMIT N...}
+shift
+read -r -a emulator <<<"${KELBO_EMULATOR:?KELBO_EMULATOR must name qemu}"
+probe=${KELBO_PROBE:?KELBO_PROBE must name the instruction probe}
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+
+# The instructions executed in SYMBOL by `probe WHICH N`: with one instruction to a block
+# and no chaining, qemu logs every instruction executed, with the symbol it lies in.
+count() {
+	local which=$1 n=$2 symbol=$3
+	"${emulator[@]}" -singlestep -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >/dev/null ||
+		{ echo "FAIL: the probe did not run" >&2; exit 1; }
+	awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol { count++ } END { print count + 0 }' "$work/trace"
+}
+
+status=0
+printf '%6s %8s %14s %14s %8s\n' "fib(N)" calls "kernel/call" "floor/call" ratio
+for n in "$@"; do
+	value=1 previous=1
+	for ((i = 2; i <= n; i++)); do ((next = value + previous, previous = value, value = next)); done
+	calls=$((2 * value - 1))
+	kernel=$(count kernel "$n" _Z3fibi) || exit 1
+	floor=$(count floor "$n" fib_floor) || exit 1
+	line=$(awk -v n="$n" -v c="$calls" -v k="$kernel" -v f="$floor" -v limit="$limit" 'BEGIN {
+		printf "%6d %8d %14.4f %14.4f %8.4f", n, c, k / c, f / c, k / f
+		exit !(f > 0 && k / f <= limit) }')
+	[ $? -eq 0 ] || status=1
+	echo "$line"
+done
+[ "$status" -eq 0 ] || echo "FAIL: the kernel executes more than $limit times the floor's instructions"
+exit $status
