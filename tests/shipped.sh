@@ -30,11 +30,12 @@ finish() {
 }
 
 # Every end-to-end case on PROGRAM, run under the emulator given after it, if any, with the
-# scripted clock given last, if any (a static program cannot take one).
+# scripted clock given next, if any (a static program cannot take one), for the system
+# given last, linux unless it says windows.
 run_cases() {
-	local program=$1 emulator=${2:-} clock=${3:-} name status
+	local program=$1 emulator=${2:-} clock=${3:-} system=${4:-linux} name status
 	for name in $(sed -n 's/^check \([a-z0-9_]*\) .*/\1/p' "$root/tests/e2e.sh"); do
-		KELBO=$program KELBO_EMULATOR=$emulator KELBO_CLOCK_LIB=$clock \
+		KELBO=$program KELBO_EMULATOR=$emulator KELBO_CLOCK_LIB=$clock KELBO_SYSTEM=$system \
 			bash "$root/tests/e2e.sh" "$name" >"$work/case" 2>&1
 		status=$?
 		case $status in
@@ -238,7 +239,7 @@ windows() {
 		KELBO_VERSION_READER=$build/tests/kelbo_version_reader.exe bash "$root/tests/version_resource.sh" >"$work/version" 2>&1 &&
 		pass "the version resource reads $version" || { fail "version resource"; cat "$work/version"; }
 	(cd "$folder" && check_report "$wine" ./kelbo.exe)
-	run_cases "$folder/kelbo.exe" "$wine"
+	run_cases "$folder/kelbo.exe" "$wine" "" windows
 }
 
 case $target in
