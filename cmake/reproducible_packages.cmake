@@ -67,21 +67,16 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   endif()
   file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE ${work} ${work}/*)
   list(SORT entries)
-  foreach(entry IN LISTS entries)
-    if(IS_DIRECTORY ${work}/${entry})
-      file(CHMOD ${work}/${entry} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
-        GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-    endif()
-  endforeach()
   if(package MATCHES "\\.tar\\.gz$")
+    # --mode gives folders and programs 755 and every other file 644.
     execute_process(
       COMMAND tar --create --format=gnu --sort=name --owner=0 --group=0 --numeric-owner
         --mtime=@${epoch} --mode=u=rwX,go=rX --no-recursion --file=- ${entries}
       COMMAND gzip -9n
       WORKING_DIRECTORY ${work} OUTPUT_FILE ${package}.new RESULT_VARIABLE status)
   else()
-    # zip takes the names in the order given; its DOS times are local time, so in UTC here.
-    list(FILTER entries EXCLUDE REGEX "/$")
+    # zip takes the names in the order given and, with -D, no folders; its DOS times are
+    # local time, so in UTC here.
     set(files "")
     foreach(entry IN LISTS entries)
       if(NOT IS_DIRECTORY ${work}/${entry})
