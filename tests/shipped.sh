@@ -71,6 +71,24 @@ checksums() {
 	done
 }
 
+# lintian on the Debian package PACKAGE finds no error and no warning.
+check_lintian() {
+	if lintian --fail-on error,warning "$dist/$1" >"$work/lintian" 2>&1; then
+		pass "lintian finds no error and no warning in $1"
+	else
+		fail "lintian on $1"; cat "$work/lintian"
+	fi
+}
+
+# The tarball's PROGRAM asks for no loader and no library.
+check_static() {
+	if readelf -l "$1" | grep -q INTERP || readelf -d "$1" | grep -q NEEDED; then
+		fail "the tarball's program is not statically linked"
+	else
+		pass "the tarball's program is statically linked"
+	fi
+}
+
 # A zone whose clock moves an hour forward at `when`, compiled by zic.
 make_zone() {
 	local when=$1
@@ -94,11 +112,7 @@ linux() {
 	local deb=kelbo_${version}_amd64.deb tarball=kelbo-$version-linux-x86_64.tar.gz
 	checksums "$deb" "$tarball"
 
-	if lintian --fail-on error,warning "$dist/$deb" >"$work/lintian" 2>&1; then
-		pass "lintian finds no error and no warning in $deb"
-	else
-		fail "lintian on $deb"; cat "$work/lintian"
-	fi
+	check_lintian "$deb"
 
 	# The Debian package, installed as a user would, then removed.
 	if [ "$(id -u)" -ne 0 ]; then
@@ -132,11 +146,7 @@ linux() {
 	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
 		local program=$work/opt/kelbo-$version-linux-x86_64/bin/kelbo
 		(cd "$work" && check_report "$program")
-		if readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; then
-			fail "the tarball's program is not statically linked"
-		else
-			pass "the tarball's program is statically linked"
-		fi
+		check_static "$program"
 		run_cases "$program"
 
 		# Static, it still takes its local time from TZ and from /etc/localtime: a zone whose
@@ -167,11 +177,7 @@ linux_aarch64() {
 	local deb=kelbo_${version}_arm64.deb tarball=kelbo-$version-linux-aarch64.tar.gz
 	local emulator="qemu-aarch64-static -L /usr/aarch64-linux-gnu"
 	checksums "$deb" "$tarball"
-	if lintian --fail-on error,warning "$dist/$deb" >"$work/lintian" 2>&1; then
-		pass "lintian finds no error and no warning in $deb"
-	else
-		fail "lintian on $deb"; cat "$work/lintian"
-	fi
+	check_lintian "$deb"
 	[ "$(dpkg-deb -f "$dist/$deb" Architecture)" == arm64 ] && pass "$deb is for arm64" ||
 		fail "$deb is for $(dpkg-deb -f "$dist/$deb" Architecture)"
 
@@ -193,11 +199,7 @@ linux_aarch64() {
 	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
 		local program=$work/opt/kelbo-$version-linux-aarch64/bin/kelbo
 		(cd "$work" && check_report $emulator "$program")
-		if readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; then
-			fail "the tarball's program is not statically linked"
-		else
-			pass "the tarball's program is statically linked"
-		fi
+		check_static "$program"
 		run_cases "$program" "$emulator"
 	else
 		fail "tar cannot unpack $tarball"
