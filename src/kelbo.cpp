@@ -28,8 +28,8 @@ static const char report_format[] = " %d iteracji fib(%d) trwalo %lf sek. \n";
 // of a 1 MiB stack, the Windows program's reservation, on every build; beyond it no
 // evaluation could end in a lifetime anyway.
 static const std::int32_t max_fib_arg = 10000;
-// A level of the recursion takes a return address, two saved registers and the alignment:
-// 32 bytes on 64-bit targets, 16 on 32-bit x86, sanitized builds included.
+// A level of the recursion takes at most a return address, two saved registers and the
+// alignment: 32 bytes on x86-64 (sanitized builds included), 16 on 32-bit x86 and 64-bit ARM.
 static const std::uintmax_t bytes_per_level = 4 * sizeof(void *);
 // Besides the chain: the driver's own frame, the C library's calls and the dynamic linker's
 // first resolution of a symbol, which saves the vector registers.
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
 	convert_decimal(argv[1], &fib_arg);
 	convert_decimal(argv[2], &repets);
 	if (repets >= 1) {
-		std::int32_t bound = fib_arg_bound(stack_room(argc, argv));
+		std::int32_t bound = fib_arg_bound(stack_room(argv));
 		if (fib_arg > bound) {
 			char refusal[64];
 			std::snprintf(refusal, sizeof refusal, too_large_format, bound);

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // How many bytes of the main thread's stack are left for main and what it calls, given the
-// arguments main received; UINTMAX_MAX when nothing sets a bound. The same command line and
-// environment give the same answer on every run.
-std::uintmax_t stack_room(int argc, char *argv[]);
+// argument vector main received; UINTMAX_MAX when nothing sets a bound. The same command line
+// and environment give the same answer on every run.
+std::uintmax_t stack_room(char *argv[]);
 
 #endif

@@ -22,7 +22,7 @@ static std::uintmax_t list_bytes(char *const *list)
 	return bytes;
 }
 
-std::uintmax_t stack_room(int, char *argv[])
+std::uintmax_t stack_room(char *argv[])
 {
 	struct rlimit limit;
 	if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
