@@ -2,7 +2,8 @@
 # End-to-end cases on the built program: the exact bytes it writes to standard output and
 # standard error, and its exit status.
 #
-# usage: e2e.sh CASE
+# usage: e2e.sh CASE | --list
+# --list prints the name of every case, one a line, and fails on a malformed case.
 # KELBO names the program; KELBO_EMULATOR, when set, the command that runs it (wine, or
 # qemu-user); KELBO_SYSTEM the program's system, linux or windows.
 # KELBO_CLOCK_LIB names the scripted clock (scripted_clock.cpp) built for the program's
@@ -11,9 +12,10 @@
 # for its form.
 set -u
 
-want=${1:?usage: e2e.sh CASE}
+want=${1:?usage: e2e.sh CASE | --list}
 read -r -a emulator <<<"${KELBO_EMULATOR:-}"
-kelbo=("${emulator[@]}" "${KELBO:?KELBO must name the program}")
+[ "$want" == --list ] || : "${KELBO:?KELBO must name the program}"
+kelbo=("${emulator[@]}" "${KELBO:-}")
 system=${KELBO_SYSTEM:-linux}
 clock_lib=${KELBO_CLOCK_LIB:-}
 [ "$system" == linux ] || clock_lib=
@@ -130,8 +132,19 @@ expect_text() {
 
 # One case: check NAME HOW STATUS STDOUT STDERR -- ARGUMENTS...
 check() {
-	local name=$1 how=$2 want_status=$3 want_out=$4 want_err=$5
+	local name=$1 how=${2:-} want_status=${3:-} want_out=${4:-} want_err=${5:-}
+	# A malformed case fails every run, the listing included, so that none drops out unseen.
+	[[ $name =~ ^[a-z0-9_]+$ ]] || fail "malformed case name $(printf %q "$name")"
+	[ "${6:-}" == -- ] || fail "case $name: no -- before its arguments"
+	[[ $want_status =~ ^[0-9]+$ ]] || fail "case $name: status $(printf %q "$want_status")"
+	case $how in file | pipe | full | closed | tty | clock:*) ;; *) fail "case $name: unknown way to run $how" ;; esac
+	[ -z "${names[$name]:-}" ] || fail "case $name is listed twice"
+	names[$name]=1
 	shift 6
+	if [ "$want" == --list ]; then
+		echo "$name"
+		return 0
+	fi
 	[ "$name" == "$want" ] || return 0
 	found=1
 	if [ "$system" == windows ]; then
@@ -150,6 +163,7 @@ check() {
 }
 
 found=0
+declare -A names=()
 
 #     case                  how    status  standard output                                           standard error    arguments
 # Fewer than two arguments: the usage text and nothing else.
@@ -219,5 +233,5 @@ check across_midnight       clock:across_midnight    0 ' 40 iteracji fib(20) trw
 check across_two_midnights  clock:two_midnights      0 ' 1 iteracji fib(20) trwalo 93600.000000 sek. \r\n' '' -- 20 1
 check across_local_midnight clock:local_midnight     0 ' 1 iteracji fib(20) trwalo 3600.000000 sek. \r\n'  '' -- 20 1
 
-[ "$found" -eq 1 ] || fail "no such case"
+[ "$want" == --list ] || [ "$found" -eq 1 ] || fail "no such case"
 exit 0

@@ -34,7 +34,9 @@ finish() {
 # given last, linux unless it says windows.
 run_cases() {
 	local program=$1 emulator=${2:-} clock=${3:-} system=${4:-linux} name status
-	for name in $(sed -n 's/^check \([a-z0-9_]*\) .*/\1/p' "$root/tests/e2e.sh"); do
+	local names
+	names=$(bash "$root/tests/e2e.sh" --list) || { fail "tests/e2e.sh --list: $names"; return; }
+	for name in $names; do
 		KELBO=$program KELBO_EMULATOR=$emulator KELBO_CLOCK_LIB=$clock KELBO_SYSTEM=$system \
 			bash "$root/tests/e2e.sh" "$name" >"$work/case" 2>&1
 		status=$?
