@@ -6,9 +6,11 @@
 set -u
 page=${1:?usage: manual_lint.sh PAGE}
 [ -n "${MANDOC:-}" ] || { echo "SKIP: mandoc is not installed (Debian's mandoc)"; exit 77; }
-# Notes about the machine's manual database name no page; only the page's own count.
+# The lint judges the page, not the machine: notes about the machine's manual database name
+# no page, and a reference to a manual that this machine lacks is no fault of the page.
 notes=$("$MANDOC" -T lint -W style "$page" 2>&1 | grep -F "$page:" |
-	grep -v 'STYLE: operating system explicitly specified: Os kelbo')
+	grep -v -e 'STYLE: operating system explicitly specified: Os kelbo' \
+		-e 'STYLE: referenced manual not found: Xr ')
 if [ -n "$notes" ]; then
 	printf 'FAIL: mandoc -T lint on %s:\n%s\n' "$page" "$notes"
 	exit 1
