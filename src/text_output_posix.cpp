@@ -30,8 +30,3 @@ void write_text(std::FILE *stream, const char *text)
 	}
 	std::fwrite(line, 1, used, stream);
 }
-
-bool flush_text_output()
-{
-	return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}

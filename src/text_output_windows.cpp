@@ -21,8 +21,3 @@ void write_text(std::FILE *stream, const char *text)
 	// The C runtime's text mode turns each LF into CR LF itself.
 	std::fputs(text, stream);
 }
-
-bool flush_text_output()
-{
-	return std::fflush(stdout) == 0 && !std::ferror(stdout);
-}
