@@ -1,6 +1,7 @@
 #ifndef KELBO_FIB_H
 #define KELBO_FIB_H
 
+#include <cstddef>
 #include <cstdint>
 
 // On 32-bit x86 the argument travels in a register rather than on the stack: the same call
@@ -15,5 +16,10 @@
 // fib(n - 2) + fib(n - 1), the first evaluated first, the sum wrapping modulo 2^32.
 // One evaluation makes exactly 2 * fib(n) - 1 calls (fib(n) taken without wrapping).
 FIB_CALL std::int32_t fib(std::int32_t n);
+
+// The stack that one level of the recursion takes at most: a return address, two saved
+// registers and the alignment. Measured: 32 bytes on x86-64 (sanitized builds included), 16 on
+// 32-bit x86 and on 64-bit ARM.
+constexpr std::size_t fib_frame_bytes = 4 * sizeof(void *);
 
 #endif

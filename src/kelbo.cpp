@@ -23,17 +23,6 @@ double elapsed;
 
 static const char usage_text[] = " za malo parametrow\n usage kelbo fib_arg repets\n";
 static const char report_format[] = " %d iteracji fib(%d) trwalo %lf sek. \n";
-
-// The recursion nests fib_arg calls deep. At this bound the deepest chain needs under half
-// of a 1 MiB stack, the Windows program's reservation, on every build; beyond it no
-// evaluation could end in a lifetime anyway.
-static const std::int32_t max_fib_arg = 10000;
-// A level of the recursion takes at most a return address, two saved registers and the
-// alignment: 32 bytes on x86-64 (sanitized builds included), 16 on 32-bit x86 and 64-bit ARM.
-static const std::uintmax_t bytes_per_level = 4 * sizeof(void *);
-// Besides the chain: the driver's own frame, the C library's calls and the dynamic linker's
-// first resolution of a symbol, which saves the vector registers.
-static const std::uintmax_t stack_margin = 16 * 1024;
 static const char too_large_format[] = " fib_arg za duzy, najwyzej %d\n";
 static const char write_failed_text[] = " blad zapisu na standardowe wyjscie\n";
 
@@ -44,15 +33,6 @@ static int finish()
 		return 0;
 	write_text(stderr, write_failed_text);
 	return 1;
-}
-
-// The largest fib_arg whose deepest chain fits in `room` bytes of stack, at most max_fib_arg.
-static std::int32_t fib_arg_bound(std::uintmax_t room)
-{
-	if (room <= stack_margin + bytes_per_level)
-		return 1; // a single call, which the margin holds
-	std::uintmax_t levels = (room - stack_margin) / bytes_per_level;
-	return levels < static_cast<std::uintmax_t>(max_fib_arg) ? static_cast<std::int32_t>(levels) : max_fib_arg;
 }
 
 int main(int argc, char *argv[])

@@ -11,7 +11,10 @@
 #  limited:  KELBO is the program, KELBO_PROBE the probe. Under a stack limit of KIB (or
 #            unlimited) the program names its bound K in the refusal of fib(10001); it accepts
 #            K, and below 10000 refuses K + 1 and 10000 with the same line while the probe
-#            survives fib(2K), a depth of K. No run dies of a signal.
+#            survives fib(2K), a depth of K. The bound named is the bound kept, however the
+#            numbers are spelled: K with a sign and zeros or with blanks runs, K + 1 with zeros
+#            is refused with the same line; a third argument gets a bound of its own, kept
+#            the same way. No run dies of a signal.
 #  reserved: KELBO is the probe linked with the program's 1 MiB reservation, run under
 #            KELBO_EMULATOR: fib(40000), a depth of 20000, is twice the full depth of
 #            fib(10000), the program's bound there.
@@ -79,6 +82,15 @@ limited)
 	if [ "$bound" -lt 10000 ]; then
 		expect refused "fib($((bound + 1))) on $limit KiB" "$limit" "$kelbo" $((bound + 1)) 3
 		expect refused "fib(10000) on $limit KiB" "$limit" "$kelbo" 10000 1
+		expect survives "+0$bound on $limit KiB" "$limit" "$kelbo" "+0$bound" 1
+		expect survives "'  $bound' on $limit KiB" "$limit" "$kelbo" "  $bound" " 1"
+		expect refused "000$((bound + 1)) on $limit KiB" "$limit" "$kelbo" "000$((bound + 1))" 1
+		probe "$limit" "$kelbo" 10001 1 extra
+		[[ $status -eq 1 && $err =~ ^\ fib_arg\ za\ duzy,\ najwyzej\ ([0-9]+)$'\r'$ ]] ||
+			fail "$limit KiB: fib(10001) with a third argument gave status $status and $(printf %q "$err")"
+		extra_bound=${BASH_REMATCH[1]} refusal=$err
+		expect survives "fib($extra_bound) with a third argument on $limit KiB" "$limit" "$kelbo" "$extra_bound" 1 extra
+		expect refused "fib($((extra_bound + 1))) with a third argument on $limit KiB" "$limit" "$kelbo" $((extra_bound + 1)) 1 extra
 		expect survives "the probe's fib($((2 * bound))) on $limit KiB" "$limit" "$stack_probe" $((2 * bound))
 		expect overflows "the probe's fib($((limit * 256))) on $limit KiB" "$limit" "$stack_probe" $((limit * 256))
 	fi
