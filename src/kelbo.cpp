@@ -25,6 +25,7 @@ static const char usage_text[] = " za malo parametrow\n usage kelbo fib_arg repe
 static const char report_format[] = " %d iteracji fib(%d) trwalo %lf sek. \n";
 static const char too_large_format[] = " fib_arg za duzy, najwyzej %d\n";
 static const char write_failed_text[] = " blad zapisu na standardowe wyjscie\n";
+static const char clock_failed_text[] = " nie mozna odczytac zegara\n";
 
 // The exit status once everything is written: 1 if standard output lost any of it.
 static int finish()
@@ -32,6 +33,13 @@ static int finish()
 	if (flush_text_output())
 		return 0;
 	write_text(stderr, write_failed_text);
+	return 1;
+}
+
+// A reading that failed would make a figure of nothing: no report, an error instead.
+static int clock_failed()
+{
+	write_text(stderr, clock_failed_text);
 	return 1;
 }
 
@@ -56,7 +64,9 @@ int main(int argc, char *argv[])
 		}
 	}
 
-	read_time_of_day(&time_start, &date_start);
+	open_local_clock();
+	if (!read_time_of_day(&time_start, &date_start))
+		return clock_failed();
 	iteration = 1;
 	while (iteration <= repets) {
 		fib_result = fib(fib_arg);
@@ -65,7 +75,8 @@ int main(int argc, char *argv[])
 			break;
 		iteration++;
 	}
-	read_time_of_day(&time_end, &date_end);
+	if (!read_time_of_day(&time_end, &date_end))
+		return clock_failed();
 	elapsed = elapsed_seconds(time_start, time_end, date_end - date_start);
 
 	// Wide enough for the longest report: two signed 32-bit values and a figure of up to

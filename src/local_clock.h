@@ -15,7 +15,11 @@ struct local_time {
 	std::uint16_t millisecond; // 0 to 999
 };
 
-// Reads the local clock once. Should the system be unable to tell the time, every field is 0.
-void read_local_time(local_time *now);
+// Loads what turning the clock into local time needs, the time zone above all, so that
+// neither reading has to: called once, before the first.
+void open_local_clock();
+
+// Reads the local clock once; false when the system cannot tell the local time.
+bool read_local_time(local_time *now);
 
 #endif

@@ -2,7 +2,12 @@
 
 #include <windows.h>
 
-void read_local_time(local_time *now)
+void open_local_clock()
+{
+	// GetLocalTime needs nothing loaded first.
+}
+
+bool read_local_time(local_time *now)
 {
 	SYSTEMTIME local;
 	GetLocalTime(&local); // cannot fail
@@ -13,4 +18,5 @@ void read_local_time(local_time *now)
 	now->minute = local.wMinute;
 	now->second = local.wSecond;
 	now->millisecond = local.wMilliseconds;
+	return true;
 }

@@ -25,11 +25,13 @@ void fill_time_of_day(time_of_day *stamp, std::int64_t *date, const local_time *
 	*date = date_number(now->year, now->month, now->day);
 }
 
-void read_time_of_day(time_of_day *stamp, std::int64_t *date)
+bool read_time_of_day(time_of_day *stamp, std::int64_t *date)
 {
 	local_time now;
-	read_local_time(&now);
+	if (!read_local_time(&now))
+		return false;
 	fill_time_of_day(stamp, date, &now);
+	return true;
 }
 
 double elapsed_seconds(time_of_day start, time_of_day end, std::int64_t days)

@@ -15,7 +15,8 @@ struct time_of_day {
 
 // Fills all four fields of `stamp`, and `date` with the number of the local date, from one
 // reading of the local clock. Date numbers count days: only their differences mean anything.
-void read_time_of_day(time_of_day *stamp, std::int64_t *date);
+// False, with neither written, when the clock cannot be read.
+bool read_time_of_day(time_of_day *stamp, std::int64_t *date);
 
 // Turns a reading of the local clock into a stamp and a date number: the hundredths are the
 // milliseconds divided by 10, truncated.

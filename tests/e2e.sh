@@ -25,7 +25,8 @@ trap 'rm -rf "$work"' EXIT
 # takes the arguments as UTF-8 only in a UTF-8 locale; the program itself reads no locale.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TZ=UTC LC_ALL=C.UTF-8
 
-# Scripted clocks: the time zone, then the readings in turn, as GNU date reads them.
+# Scripted clocks: the time zone, then the readings in turn, as GNU date reads them, or
+# "fail" for a reading that fails, or @ and the seconds as they stand.
 declare -A clocks=(
 	[still]='UTC|2026-12-22 12:00:00 UTC'
 	[set_back_10_s]='UTC|2026-12-22 12:00:10 UTC|2026-12-22 12:00:01.41 UTC'
@@ -39,11 +40,21 @@ declare -A clocks=(
 	[two_midnights]='UTC|2026-12-22 23:00:00 UTC|2026-12-24 01:00:00 UTC'
 	# Local midnight an hour ahead of universal time, the readings an hour apart.
 	[local_midnight]='Europe/Warsaw|2026-12-22 22:30:00 UTC|2026-12-22 23:30:00 UTC'
+	# The last second of 32-bit time is 03:14:07; the run ends past it.
+	[past_2038]='UTC|2038-01-19 03:14:06 UTC|2038-01-19 03:14:08.25 UTC'
+	[after_2038]='UTC|2038-01-19 03:14:08 UTC|2038-01-19 03:14:09.50 UTC'
+	# 2100 is no leap year: 28 February is followed by 1 March.
+	[in_2100]='UTC|2100-02-28 23:59:59 UTC|2100-03-01 00:00:00.50 UTC'
+	[first_reading_fails]='UTC|fail'
+	[second_reading_fails]='UTC|2026-12-22 12:00:00 UTC|fail'
+	# A time whose year does not fit the C library's: it has no local time.
+	[no_local_time]='UTC|@67768036191676800'
 )
 
 usage=' za malo parametrow\r\n usage kelbo fib_arg repets\r\n'
 too_large=' fib_arg za duzy, najwyzej 10000\r\n'
 write_failed=' blad zapisu na standardowe wyjscie\r\n'
+clock_failed=' nie mozna odczytac zegara\r\n'
 zeros_32766=$(printf '%032766d' 0)
 
 # The figure's form: whole seconds, the point, two hundredths digits and four zeros.
@@ -66,15 +77,21 @@ run() {
 	local how=$1 name=still
 	shift
 	local clock=()
-	frozen=0
+	frozen=0 figure_below=
 	case $how in clock:*) name=${how#clock:} how=file ;; esac
-	if [ -n "$clock_lib" ]; then
+	# The slow zone is read by the system's own clock: a scripted one would hide the wait.
+	if [ -n "$clock_lib" ] && [ "$how" != slow_zone ]; then
 		local script=${clocks[$name]:?no clock $name} zone readings=() reading
 		IFS='|' read -r zone script <<<"$script"
 		IFS='|' read -r -a readings <<<"$script"
 		script=
 		for reading in "${readings[@]}"; do
-			script+=${script:+,}$(date -d "$reading" +%s.%N) || fail "bad reading $reading"
+			case $reading in
+			fail) ;;
+			@*) reading=${reading#@} ;;
+			*) reading=$(date -d "$reading" +%s.%N) || fail "bad reading $reading" ;;
+			esac
+			script+=${script:+,}$reading
 		done
 		clock=(LD_PRELOAD="$clock_lib" KELBO_CLOCK="$script" TZ="$zone")
 		[ "$name" != still ] || frozen=1
@@ -86,6 +103,21 @@ run() {
 	pipe) (start "${cmd[@]}") 2>"$work/err" | cat >"$work/out"; status=${PIPESTATUS[0]} ;;
 	full) (start "${cmd[@]}") >/dev/full 2>"$work/err"; status=$? ;;
 	closed) (start "${cmd[@]}") >&- 2>"$work/err"; status=$? ;;
+	# The reader is gone before the program writes its report.
+	broken_pipe) (sleep 0.5; start "${cmd[@]}") 2>"$work/err" | true; status=${PIPESTATUS[0]} ;;
+	slow_zone)
+		# The zone file comes through a FIFO whose writer waits first, as a slow filesystem would:
+		# the wait must fall outside the figure, and the run must show that it happened.
+		mkfifo "$work/zone" || fail "mkfifo"
+		timeout 20 sh -c 'sleep 1.5 && exec cat /usr/share/zoneinfo/UTC >"$1"' sh "$work/zone" &
+		local began=$(date +%s%N)
+		(start env TZ="$work/zone" "${cmd[@]}") >"$work/out" 2>"$work/err"
+		status=$?
+		local took=$((($(date +%s%N) - began) / 10000000))
+		kill $! 2>/dev/null
+		[ "$took" -ge 140 ] || fail "the run took $took hundredths: the zone file was never waited for"
+		figure_below=0.50
+		;;
 	tty)
 		# A terminal of its own; with output processing off the bytes pass unchanged.
 		local setup="stty -opost;"
@@ -125,6 +157,8 @@ expect_text() {
 		fail "$what: got $(printf %q "$text"), want $(printf %q "$expected")"
 	elif [ "$frozen" -eq 1 ] && [ "$figure" != 0.000000 ]; then
 		fail "$what: figure $figure on a frozen clock"
+	elif [ -n "$figure_below" ] && ! awk -v f="$figure" -v b="$figure_below" 'BEGIN { exit !(f < b) }'; then
+		fail "$what: figure $figure, want it below $figure_below"
 	elif ! [[ $figure =~ $figure_form ]]; then
 		fail "$what: figure $(printf %q "$figure") is not of the form 1.230000"
 	fi
@@ -137,7 +171,7 @@ check() {
 	[[ $name =~ ^[a-z0-9_]+$ ]] || fail "malformed case name $(printf %q "$name")"
 	[ "${6:-}" == -- ] || fail "case $name: no -- before its arguments"
 	[[ $want_status =~ ^[0-9]+$ ]] || fail "case $name: status $(printf %q "$want_status")"
-	case $how in file | pipe | full | closed | tty | clock:*) ;; *) fail "case $name: unknown way to run $how" ;; esac
+	case $how in file | pipe | full | closed | broken_pipe | tty | slow_zone | clock:*) ;; *) fail "case $name: unknown way to run $how" ;; esac
 	[ -z "${names[$name]:-}" ] || fail "case $name is listed twice"
 	names[$name]=1
 	shift 6
@@ -150,6 +184,9 @@ check() {
 	if [ "$system" == windows ]; then
 		# A POSIX terminal has no like under wine; /dev/full and a closed descriptor do.
 		[ "$how" != tty ] || skip "a POSIX terminal has no like under wine"
+		[ "$how" != slow_zone ] || skip "Windows reads no zone file"
+		[ "$how" != broken_pipe ] ||
+			skip "Windows has no SIGPIPE: kelbo.exe reports the write error, as report_output_closed shows"
 		# A Windows command line holds at most 32767 characters in all.
 		[ "$(printf '%s ' "$@" | wc -c)" -lt 32000 ] || skip "longer than a Windows command line"
 	fi
@@ -222,6 +259,10 @@ check not_refused_no_runs   file   0 ' -1 iteracji fib(2147483647) trwalo FIGURE
 check report_disk_full      full   1 ''                                               "$write_failed" -- 20 3
 check usage_disk_full       full   1 ''                                               "$write_failed" --
 check report_output_closed  closed 1 ''                                               "$write_failed" -- 20 3
+# Into a pipe whose reader is gone the program dies of SIGPIPE, as Unix programs do (128 + 13).
+check report_pipe_gone      broken_pipe 141 ''                                                  '' -- 20 1
+# The time zone is loaded before the first reading: a slow zone file stays out of the figure.
+check slow_zone_file        slow_zone 0 ' 1 iteracji fib(1) trwalo FIGURE sek. \r\n'              '' -- 1 1
 # The figure is what the local clock shows between the readings: a clock set back or forward
 # enters it unchanged, and every midnight crossed counts a day.
 check clock_set_back_10_s   clock:set_back_10_s      0 ' 1 iteracji fib(20) trwalo -8.590000 sek. \r\n'    '' -- 20 1
@@ -232,6 +273,15 @@ check summer_time_starts    clock:summer_time_starts 0 ' 1 iteracji fib(20) trwa
 check across_midnight       clock:across_midnight    0 ' 40 iteracji fib(20) trwalo 1.750000 sek. \r\n'    '' -- 20 40
 check across_two_midnights  clock:two_midnights      0 ' 1 iteracji fib(20) trwalo 93600.000000 sek. \r\n' '' -- 20 1
 check across_local_midnight clock:local_midnight     0 ' 1 iteracji fib(20) trwalo 3600.000000 sek. \r\n'  '' -- 20 1
+
+# A clock that cannot be read, or gives no local time, makes no figure: no report, an error.
+check first_reading_fails   clock:first_reading_fails  1 ''                                 "$clock_failed" -- 20 1
+check second_reading_fails  clock:second_reading_fails 1 ''                                 "$clock_failed" -- 20 1
+check no_local_time         clock:no_local_time        1 ''                                 "$clock_failed" -- 20 1
+# 32-bit Linux included, the clock reads past January 2038 and in 2100.
+check clock_past_2038       clock:past_2038      0 ' 1 iteracji fib(20) trwalo 2.250000 sek. \r\n'     '' -- 20 1
+check clock_after_2038      clock:after_2038     0 ' 1 iteracji fib(20) trwalo 1.500000 sek. \r\n'     '' -- 20 1
+check clock_in_2100         clock:in_2100        0 ' 1 iteracji fib(20) trwalo 1.500000 sek. \r\n'     '' -- 20 1
 
 [ "$want" == --list ] || [ "$found" -eq 1 ] || fail "no such case"
 exit 0

@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Readings, FillTest, testing::Values(
 	reading_case{"ms_989", {2026, 12, 22, 7, 8, 9, 989}, at(7, 8, 9, 98)},
 	reading_case{"ms_990", {2026, 12, 22, 7, 8, 9, 990}, at(7, 8, 9, 99)},
 	reading_case{"last_of_the_day", {2026, 12, 22, 23, 59, 59, 999}, at(23, 59, 59, 99)},
-	reading_case{"unreadable_clock", {0, 0, 0, 0, 0, 0, 0}, at(0, 0, 0, 0)}),
+	reading_case{"all_fields_zero", {0, 0, 0, 0, 0, 0, 0}, at(0, 0, 0, 0)}),
 	[](const testing::TestParamInfo<reading_case> &info) { return std::string(info.param.name); });
 
 // The date numbers of two readings differ by the days between their dates.
