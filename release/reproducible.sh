@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release packages of one commit twice and checks that they are the same bytes.
-# The two builds differ in the folder (at two depths), the time, the umask, TZ and LC_ALL;
-# SOURCE_DATE_EPOCH is left unset, so that both take the commit's time.
+# Makes the release of one commit twice with release/build.sh and checks that every file of
+# it is the same bytes. The two builds differ in the folder (at two depths), the time, the
+# umask, TZ and LC_ALL; SOURCE_DATE_EPOCH is left unset, so that both take the commit's time.
 #
 # usage: reproducible.sh [COMMIT], from inside the repository; COMMIT defaults to HEAD.
 set -euo pipefail
@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH
 
-# build FOLDER UMASK TZ LC_ALL: the release packages of the commit, made in FOLDER.
+# build FOLDER UMASK TZ LC_ALL: the release of the commit, made in FOLDER.
 build() {
 	local folder=$1
 	mkdir -p "$folder"
@@ -21,26 +21,31 @@ build() {
 		cd "$folder"
 		umask "$2"
 		export TZ=$3 LC_ALL=$4
-		cmake --workflow --preset release-linux
-		cmake --workflow --preset release-linux-aarch64
-		cmake --workflow --preset release-windows-x86
+		bash release/build.sh
 	) >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: the build in $folder failed"; exit 1; }
 }
 
-build "$work/a" 022 UTC C
+a=$work/a b=$work/one/two/three/b
+build "$a" 022 UTC C
 sleep 2
-build "$work/one/two/three/b" 077 Pacific/Kiritimati C.UTF-8
+build "$b" 077 Pacific/Kiritimati C.UTF-8
 
-cd "$work/a/dist"
-packages=(*.deb *.tar.gz *.zip)
-[ ${#packages[@]} -eq 5 ] || { echo "FAIL: packages ${packages[*]}"; exit 1; }
 status=0
-for package in "${packages[@]}"; do
-	if cmp -s "$package" "$work/one/two/three/b/dist/$package" &&
-		cmp -s "$package.sha256" "$work/one/two/three/b/dist/$package.sha256"; then
-		echo "same bytes: $(cat "$package.sha256")"
+# Every package that a release build names is in the release.
+for facts in "$a"/build/*/release.env; do
+	for package in $(. "$facts" && echo "$KELBO_PACKAGES"); do
+		[ -f "$a/dist/$package" ] || { echo "FAIL: $package is not in dist/"; status=1; }
+	done
+done
+# The same files, each the same bytes.
+files=$(cd "$a/dist" && ls | LC_ALL=C sort)
+[ "$files" == "$(cd "$b/dist" && ls | LC_ALL=C sort)" ] ||
+	{ echo "FAIL: the two releases hold other files"; status=1; }
+for file in $files; do
+	if cmp -s "$a/dist/$file" "$b/dist/$file"; then
+		echo "same bytes: $(cd "$a/dist" && sha256sum "$file")"
 	else
-		echo "FAIL: $package differs between the two builds"
+		echo "FAIL: $file differs between the two builds"
 		status=1
 	fi
 done
