@@ -29,6 +29,8 @@ git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source
 [ "$(id -u)" -eq 0 ] ||
 	echo "release/build.sh: not root: until CMake 4.3 the archives carry your owner, not 0:0" >&2
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 rm -rf dist
 for build in "${builds[@]}"; do
 	cmake --workflow --preset "$build" --fresh
@@ -106,11 +108,11 @@ inputs() {
 			[[ $file == /* ]] && realpath -m "$file"
 		done
 		ninja -C "$build" -t deps | sed -n 's/^    //p' | grep -v "^$root/"
-		# The tools and the libraries they run with (CPack writes archives with libarchive).
+		# The tools, and the libraries with which CPack writes and compresses the archives.
 		for file in $KELBO_TOOLS; do
 			[[ $file == /* ]] || file=$(command -v "$file")
 			echo "$file"
-			{ ldd "$file" 2>/dev/null || true; } | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p'
+			{ ldd "$file" 2>/dev/null || true; } | sed -n 's/.*=> \(\/[^ ]*\(libarchive\|libz\)\.[^ ]*\) .*/\1/p'
 		done
 	) | LC_ALL=C sort -u
 }
@@ -124,7 +126,13 @@ shlibs_packages() {
 	done
 }
 
-record=dist/kelbo-$version.buildinfo
+record=kelbo-$version.buildinfo
+# Beside the builds' inputs: git, which wrote the source tarball, and the Perl modules with
+# which dpkg-shlibdeps reads the libraries' symbols.
+shlibs_module=$(perl -MDpkg::Shlibs -e 'print $INC{"Dpkg/Shlibs.pm"}')
+packages=$(for build in "${builds[@]}"; do owners $(inputs "$build"); done
+	owners "$(command -v git)" "$shlibs_module"; shlibs_packages)
+packages=$(LC_ALL=C sort -u <<<"$packages")
 {
 	echo "Format: 1.0"
 	echo "Source: kelbo"
@@ -137,21 +145,16 @@ record=dist/kelbo-$version.buildinfo
 	(cd dist && for file in $(ls | LC_ALL=C sort); do
 		echo " $(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
 	done)
-	packages=$(for build in "${builds[@]}"; do owners $(inputs "$build"); done; shlibs_packages)
-	packages=$(LC_ALL=C sort -u <<<"$packages")
 	echo "Installed-Build-Depends:"
-	for package in $packages; do
-		dpkg-query -W -f=' ${Package}:${Architecture} (= ${Version}),\n' "$package"
-	done | sed '$ s/,$//'
-	# The checksum of each package's .deb, as the archive's index gives it.
+	dpkg-query -W -f=' ${Package}:${Architecture} (= ${Version}),\n' $packages | sed '$ s/,$//'
+	# The checksum of each package's .deb, as the package index gives it.
 	echo "Installed-Build-Depends-Sha256:"
-	for package in $packages; do
-		line=$(dpkg-query -W -f='${Package} ${Architecture} ${Version}' "$package")
-		read -r name arch installed <<<"$line"
-		sum=$(apt-cache show "$name:$arch=$installed" 2>/dev/null | sed -n 's/^SHA256: //p' | head -1)
-		echo " ${sum:-not-in-the-package-index} ${name}_${installed#*:}_$arch.deb"
-	done
-} >"$record"
+	apt-cache show $(dpkg-query -W -f='${Package}:${Architecture}=${Version}\n' $packages) 2>/dev/null |
+		awk '/^Package: / { name = $2 } /^Architecture: / { arch = $2 } /^Version: / { version = $2 }
+			/^SHA256: / { sub(/^[0-9]+:/, "", version); print " " $2 " " name "_" version "_" arch ".deb" }' |
+		LC_ALL=C sort -k2 -u
+} >"$work/$record"
+mv "$work/$record" "dist/$record"
 
 (cd dist && sha256sum $(ls | grep -v '^SHA256SUMS$' | LC_ALL=C sort) >SHA256SUMS)
 echo "release/build.sh: the release of kelbo $version ($commit) is in dist/:"
