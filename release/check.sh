@@ -36,6 +36,7 @@ passed=0 failed=0 skipped=0
 
 pass() { echo "ok: $*"; passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+skip() { echo "skip: $*"; skipped=$((skipped + 1)); }
 finish() {
 	echo "check $target: $passed passed, $failed failed, $skipped skipped"
 	[ "$failed" -eq 0 ]
@@ -226,7 +227,8 @@ linux() {
 				pass "/etc/localtime moves the figure by the hour ($figure)" ||
 				fail "with /etc/localtime of a zone that steps an hour the figure is $figure"
 		else
-			fail "/etc/localtime: no mount namespace of its own can be made here (unshare)"
+			# Not a missing package: a chroot, for one, cannot give a mount namespace.
+			skip "/etc/localtime: no mount namespace of its own can be made here (unshare --mount)"
 		fi
 	else
 		fail "tar cannot unpack $tarball"
