@@ -1,40 +1,48 @@
-# The release packages: for Linux a tarball with a static program that runs on any x86-64
-# Linux and a Debian package, for Windows a zip. Each is reproducible byte for byte.
+# The release packages: for Linux a tarball with a static program that runs on any Linux of
+# its architecture and a Debian package, for Windows a zip. Each is reproducible byte for
+# byte; doc/packages.md says how.
 
 find_program(KELBO_GZIP gzip REQUIRED)
-# The archives are written anew by GNU tar and Info-ZIP, which can make them reproducible.
-find_program(KELBO_TAR tar REQUIRED)
-if(WIN32)
-  find_program(KELBO_ZIP zip REQUIRED)
-endif()
 
+# The release's time and commit: in a source release, from the line that git archive wrote
+# into release/source_commit; in a checkout, from git. SOURCE_DATE_EPOCH overrides the time.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/source_commit source_commit)
+if(source_commit MATCHES "^([0-9]+) ([0-9a-f]+)")
+  set(commit_time ${CMAKE_MATCH_1})
+  set(KELBO_SOURCE_COMMIT ${CMAKE_MATCH_2})
+else()
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct%n%H
+    OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE git_status ERROR_QUIET)
+  if(NOT git_status EQUAL 0 OR NOT commit MATCHES "^([0-9]+)\n([0-9a-f]+)$")
+    message(FATAL_ERROR "Neither a git checkout nor a source release: no commit to release")
+  endif()
+  set(commit_time ${CMAKE_MATCH_1})
+  set(KELBO_SOURCE_COMMIT ${CMAKE_MATCH_2})
+endif()
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(KELBO_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
 else()
-  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE KELBO_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE git_status ERROR_QUIET)
-  if(NOT git_status EQUAL 0 OR KELBO_SOURCE_DATE_EPOCH STREQUAL "")
-    message(FATAL_ERROR "Not a git checkout: set SOURCE_DATE_EPOCH to the release's time")
-  endif()
+  set(KELBO_SOURCE_DATE_EPOCH ${commit_time})
 endif()
 
-set(KELBO_MAINTAINER "the kelbo authors <kelbo@example.org>")
 set(texts ${CMAKE_BINARY_DIR}/texts)
 
 if(WIN32)
   # kelbo.exe with the texts beside it, each with CR LF line ends.
   find_program(KELBO_MANDOC mandoc REQUIRED)
+  # The README for Windows users, not the Markdown one.
   set(windows_texts ${texts}/README.txt ${texts}/LICENSE.txt ${texts}/kelbo.txt)
+  set(windows_text ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
   add_custom_command(OUTPUT ${windows_texts}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=${texts}/README.txt
-      -P ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
+      -DOUTPUT=${texts}/README.txt -P ${windows_text}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE -DOUTPUT=${texts}/LICENSE.txt
-      -P ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+      -P ${windows_text}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${KELBO_MANUAL} -DOUTPUT=${texts}/kelbo.txt
-      -DMANDOC=${KELBO_MANDOC} -P ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
-    DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE ${KELBO_MANUAL}
-      ${CMAKE_SOURCE_DIR}/cmake/windows_text.cmake
+      -DMANDOC=${KELBO_MANDOC} -P ${windows_text}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
+      ${KELBO_MANUAL} ${windows_text}
     COMMENT "Writing the Windows package's texts")
   add_custom_target(kelbo_windows_texts ALL DEPENDS ${windows_texts})
   install(TARGETS kelbo RUNTIME DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
@@ -42,6 +50,7 @@ if(WIN32)
 
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-win32)
+  set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.zip)
 else()
   # Debian's hardening: checked string functions, and relocations read-only before main.
   target_compile_definitions(kelbo_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:_FORTIFY_SOURCE=2>)
@@ -60,16 +69,15 @@ else()
 
   # The Debian package, after Debian's policy: the manual and the changelog compressed
   # without a name or a time in them, the copyright in Debian's format.
-  configure_file(packaging/debian/changelog.in ${texts}/changelog @ONLY)
   add_custom_command(OUTPUT ${texts}/kelbo.1.gz ${texts}/changelog.gz
     COMMAND ${KELBO_GZIP} -9n -c ${KELBO_MANUAL} > ${texts}/kelbo.1.gz
-    COMMAND ${KELBO_GZIP} -9n -c ${texts}/changelog > ${texts}/changelog.gz
-    DEPENDS ${KELBO_MANUAL} ${texts}/changelog
+    COMMAND ${KELBO_GZIP} -9n -c ${KELBO_CHANGELOG} > ${texts}/changelog.gz
+    DEPENDS ${KELBO_MANUAL} ${KELBO_CHANGELOG}
     COMMENT "Compressing the Debian package's manual and changelog")
   add_custom_target(kelbo_debian_texts ALL DEPENDS ${texts}/kelbo.1.gz ${texts}/changelog.gz)
   install(TARGETS kelbo RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${texts}/kelbo.1.gz DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES packaging/debian/copyright ${texts}/changelog.gz
+  install(FILES README.md release/debian/copyright ${texts}/changelog.gz
     DESTINATION share/doc/kelbo COMPONENT deb EXCLUDE_FROM_ALL)
 
   # Debian's name for the architecture; dpkg-shlibdeps looks up the libraries of that one.
@@ -83,7 +91,8 @@ else()
 
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_FILE_NAME kelbo_${PROJECT_VERSION}_${KELBO_DEB_ARCH}.deb)
+  set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_DEBIAN_FILE_NAME})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -106,14 +115,35 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 # The packages go to dist/ at the root of the tree; CPack's own work stays in the build folder.
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_SOURCE_DIR}/dist)
 set(CPACK_STRIP_FILES ON)
+# CMake 3.25 gap: the archives' entries carry the packing user's owner (0:0 when root packs,
+# as the release does); from CMake 4.3 on these two make it 0:0 for everyone.
+set(CPACK_ARCHIVE_UID 0)
+set(CPACK_ARCHIVE_GID 0)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-# Folders get fixed permissions whatever the umask of the build.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/fixed_folder_modes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/reproducible_packages.cmake)
-configure_file(cmake/cpack_per_generator.cmake.in ${CMAKE_BINARY_DIR}/cpack_per_generator.cmake @ONLY)
+# CPack itself gives every entry of every package the time SOURCE_DATE_EPOCH and sorts them;
+# the two scripts below and the zip's time zone (cpack_per_generator.cmake.in) cover what
+# CMake 3.25 leaves to the umask and the time zone.
+find_program(KELBO_AR ar REQUIRED)
+set(CPACK_KELBO_AR ${KELBO_AR})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fixed_folder_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_packages.cmake)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake.in
+  ${CMAKE_BINARY_DIR}/cpack_per_generator.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_per_generator.cmake)
 include(CPack)
+
+# The facts that the release scripts are given: release/build.sh, check.sh, reproducible.sh.
+set(KELBO_TOOLS ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${CMAKE_ROOT}/Modules/CPack.cmake
+  ${CMAKE_MAKE_PROGRAM} ${CMAKE_STRIP} ${KELBO_GZIP} ${KELBO_AR})
+if(WIN32)
+  list(APPEND KELBO_TOOLS ${CMAKE_RC_COMPILER} ${KELBO_MANDOC})
+else()
+  find_program(KELBO_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
+  find_program(KELBO_FILE file REQUIRED)
+  list(APPEND KELBO_TOOLS ${KELBO_DPKG_SHLIBDEPS} ${KELBO_FILE})
+endif()
+list(JOIN KELBO_TOOLS " " KELBO_TOOLS)
+list(JOIN KELBO_PACKAGES " " KELBO_PACKAGES)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/release.env.in ${CMAKE_BINARY_DIR}/release.env @ONLY)

@@ -3,19 +3,33 @@
 # files, then installed or unpacked where a user puts them, far from any build folder, and
 # run there through every end-to-end case that the target can run.
 #
-# usage: shipped.sh linux | linux-aarch64 | windows, from the root of the tree, after the
-# release workflows
-#  linux:   the .deb, installed with apt-get (as root) and removed again, and the tarball.
-#           KELBO_CLOCK_LIB may name the scripted clock, for the installed program's figures.
+# usage: check.sh linux | linux-aarch64 | windows, after release/build.sh (or the target's
+# release workflow). The version, the stack reserve and the package names come from the
+# release build's release.env; the prerequisites below are found in their build folders,
+# and a missing one fails the check.
+#  linux:   the .deb, installed with apt-get (as root, with lintian and man-db) and removed
+#           again, and the tarball; the installed program's cases take the scripted clock of
+#           the default build (KELBO_CLOCK_LIB overrides it).
 #  linux-aarch64: the arm64 .deb, unpacked (it cannot be installed here), and the tarball,
-#           their programs run under qemu-user; KELBO_CLOCK_LIB may name the aarch64 clock.
-#  windows: the zip, its kelbo.exe run under wine; KELBO_WINDOWS_BUILD names the
-#           windows-x86 build folder, for its wine prefix and the version reader.
+#           their programs run under qemu-user; the scripted clock is the linux-aarch64
+#           build's (KELBO_CLOCK_LIB overrides it).
+#  windows: the zip, its kelbo.exe run under wine in the wine prefix of the windows-x86 build,
+#           whose version reader it uses (KELBO_WINDOWS_BUILD names another build folder).
 set -u
-target=${1:?usage: shipped.sh linux | windows}
-root=$(pwd -P)
-version=$(sed -n 's/^project(kelbo VERSION \([0-9.]*\) .*/\1/p' "$root/CMakeLists.txt")
+usage="usage: check.sh linux | linux-aarch64 | windows"
+target=${1:?$usage}
+root=$(cd "$(dirname "$0")/.." && pwd -P)
 dist=$root/dist
+case $target in
+linux) release_build=release-linux ;;
+linux-aarch64) release_build=release-linux-aarch64 ;;
+windows) release_build=release-windows-x86 ;;
+*) echo "$usage" >&2; exit 2 ;;
+esac
+facts=$root/build/$release_build/release.env
+[ -f "$facts" ] || { echo "FAIL: no $facts: run bash release/build.sh first"; exit 1; }
+. "$facts"
+version=$KELBO_VERSION
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 passed=0 failed=0 skipped=0
@@ -24,9 +38,16 @@ pass() { echo "ok: $*"; passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
 skip() { echo "skip: $*"; skipped=$((skipped + 1)); }
 finish() {
-	echo "shipped $target: $passed passed, $failed failed, $skipped skipped"
+	echo "check $target: $passed passed, $failed failed, $skipped skipped"
 	[ "$failed" -eq 0 ]
 	exit
+}
+
+# What the Debian package and the tarball (in its folder FOLDER) hold: the program, the manual
+# and the user's README beside the licence, or Debian's copyright and changelog.
+deb_files="./usr/bin/kelbo ./usr/share/doc/kelbo/README.md ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/share/man/man1/kelbo.1.gz "
+tarball_files() {
+	echo "./$1/bin/kelbo ./$1/share/doc/kelbo/LICENSE ./$1/share/doc/kelbo/README.md ./$1/share/man/man1/kelbo.1 "
 }
 
 # Every end-to-end case on PROGRAM, run under the emulator given after it, if any, with the
@@ -60,6 +81,35 @@ check_report() {
 	fi
 }
 
+# The release's package whose name ends in SUFFIX, from release.env.
+package() {
+	local name
+	for name in $KELBO_PACKAGES; do
+		[[ $name == *"$1" ]] && { echo "$name"; return; }
+	done
+	echo "no-package-ending-in$1"
+}
+
+# A file that the check needs, made by another build, into the variable VARIABLE as an
+# absolute path; if it is missing, the check fails there, saying which workflow makes it.
+prerequisite() {
+	local variable=$1 file=$2 workflow=$3
+	[ -e "$file" ] || { fail "$file is missing: run cmake --workflow --preset $workflow first"; finish; }
+	printf -v "$variable" '%s/%s' "$(cd "$(dirname "$file")" && pwd -P)" "$(basename "$file")"
+}
+
+# A command that the check needs, from the Debian package named after it.
+need() {
+	command -v "$1" >/dev/null || { fail "$1 is not installed (Debian package $2)"; return 1; }
+}
+
+# The files of the unpacked package in FOLDER, as the user's documents need them.
+check_listing() {
+	local folder=$1 expected=$2 what=$3 listing
+	listing=$(cd "$folder" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+	[ "$listing" == "$expected" ] && pass "$what holds $expected" || fail "$what holds $listing"
+}
+
 checksums() {
 	local package
 	for package in "$@"; do
@@ -75,6 +125,7 @@ checksums() {
 
 # lintian on the Debian package PACKAGE finds no error and no warning.
 check_lintian() {
+	need lintian lintian || return
 	if lintian --fail-on error,warning "$dist/$1" >"$work/lintian" 2>&1; then
 		pass "lintian finds no error and no warning in $1"
 	else
@@ -111,16 +162,23 @@ figure_across_step() {
 }
 
 linux() {
-	local deb=kelbo_${version}_amd64.deb tarball=kelbo-$version-linux-x86_64.tar.gz
+	local deb tarball clock
+	deb=$(package .deb) tarball=$(package .tar.gz)
+	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/default/tests/libkelbo_scripted_clock.so}" default
 	checksums "$deb" "$tarball"
 
 	check_lintian "$deb"
+	mkdir -p "$work/deb"
+	dpkg-deb -x "$dist/$deb" "$work/deb" &&
+		check_listing "$work/deb" "$deb_files" "$deb"
 
 	# The Debian package, installed as a user would, then removed.
 	if [ "$(id -u)" -ne 0 ]; then
-		skip "installing $deb needs root"
+		fail "installing $deb needs root"
 	elif dpkg -s kelbo >/dev/null 2>&1 || [ -e /usr/bin/kelbo ]; then
-		skip "kelbo is already installed on this machine"
+		fail "kelbo is already installed on this machine: remove it first"
+	elif ! need man man-db; then
+		:
 	elif ! apt-get install -y -q "$dist/$deb" >"$work/apt" 2>&1; then
 		fail "apt-get install $deb"; cat "$work/apt"
 	else
@@ -131,7 +189,7 @@ linux() {
 		[ "$(man -w kelbo 2>/dev/null)" == /usr/share/man/man1/kelbo.1.gz ] &&
 			MANWIDTH=80 man kelbo 2>/dev/null | grep -q "kelbo $version" &&
 			pass "man kelbo shows the manual of kelbo $version" || fail "man kelbo"
-		run_cases /usr/bin/kelbo "" "${KELBO_CLOCK_LIB:-}"
+		run_cases /usr/bin/kelbo "" "$clock"
 		dpkg -L kelbo >"$work/installed"
 		apt-get remove --purge -y -q kelbo >"$work/apt" 2>&1 || { fail "apt-get remove kelbo"; cat "$work/apt"; }
 		local left=""
@@ -146,7 +204,8 @@ linux() {
 	# The tarball, unpacked and run from where it was unpacked.
 	mkdir -p "$work/opt"
 	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
-		local program=$work/opt/kelbo-$version-linux-x86_64/bin/kelbo
+		check_listing "$work/opt" "$(tarball_files "${tarball%.tar.gz}")" "$tarball"
+		local program=$work/opt/${tarball%.tar.gz}/bin/kelbo
 		(cd "$work" && check_report "$program")
 		check_static "$program"
 		run_cases "$program"
@@ -168,7 +227,8 @@ linux() {
 				pass "/etc/localtime moves the figure by the hour ($figure)" ||
 				fail "with /etc/localtime of a zone that steps an hour the figure is $figure"
 		else
-			skip "/etc/localtime: no mount namespace of its own can be made here"
+			# Not a missing package: a chroot, for one, cannot give a mount namespace.
+			skip "/etc/localtime: no mount namespace of its own can be made here (unshare --mount)"
 		fi
 	else
 		fail "tar cannot unpack $tarball"
@@ -176,8 +236,11 @@ linux() {
 }
 
 linux_aarch64() {
-	local deb=kelbo_${version}_arm64.deb tarball=kelbo-$version-linux-aarch64.tar.gz
+	local deb tarball clock
+	deb=$(package .deb) tarball=$(package .tar.gz)
+	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/linux-aarch64/tests/libkelbo_scripted_clock.so}" linux-aarch64
 	local emulator="qemu-aarch64-static -L /usr/aarch64-linux-gnu"
+	need qemu-aarch64-static qemu-user-static
 	checksums "$deb" "$tarball"
 	check_lintian "$deb"
 	[ "$(dpkg-deb -f "$dist/$deb" Architecture)" == arm64 ] && pass "$deb is for arm64" ||
@@ -186,20 +249,17 @@ linux_aarch64() {
 	# An arm64 package does not install on this machine: unpacked, its program runs under qemu.
 	mkdir -p "$work/deb"
 	if dpkg-deb -x "$dist/$deb" "$work/deb"; then
-		local listing
-		listing=$(cd "$work/deb" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-		[ "$listing" == "./usr/bin/kelbo ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/share/man/man1/kelbo.1.gz " ] &&
-			pass "$deb holds the program, the manual, the changelog and the copyright" ||
-			fail "$deb holds $listing"
+		check_listing "$work/deb" "$deb_files" "$deb"
 		(cd "$work" && check_report $emulator "$work/deb/usr/bin/kelbo")
-		run_cases "$work/deb/usr/bin/kelbo" "$emulator" "${KELBO_CLOCK_LIB:-}"
+		run_cases "$work/deb/usr/bin/kelbo" "$emulator" "$clock"
 	else
 		fail "dpkg-deb cannot unpack $deb"
 	fi
 
 	mkdir -p "$work/opt"
 	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
-		local program=$work/opt/kelbo-$version-linux-aarch64/bin/kelbo
+		check_listing "$work/opt" "$(tarball_files "${tarball%.tar.gz}")" "$tarball"
+		local program=$work/opt/${tarball%.tar.gz}/bin/kelbo
 		(cd "$work" && check_report $emulator "$program")
 		check_static "$program"
 		run_cases "$program" "$emulator"
@@ -209,22 +269,26 @@ linux_aarch64() {
 }
 
 windows() {
-	local zip=kelbo-$version-win32.zip
-	local build=${KELBO_WINDOWS_BUILD:?KELBO_WINDOWS_BUILD must name the windows-x86 build}
+	local zip reader
+	zip=$(package .zip)
+	# wine refuses a relative prefix: prerequisite gives the build folder's absolute path.
+	prerequisite reader "${KELBO_WINDOWS_BUILD:-$root/build/windows-x86}/tests/kelbo_version_reader.exe" windows-x86
+	local build=${reader%/tests/kelbo_version_reader.exe}
 	checksums "$zip"
 	mkdir -p "$work/unpacked"
 	(cd "$work/unpacked" && cmake -E tar xf "$dist/$zip") || { fail "cannot unpack $zip"; finish; }
-	local folder=$work/unpacked/kelbo-$version-win32
-	local listing
-	listing=$(cd "$work/unpacked" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
-	[ "$listing" == "./kelbo-$version-win32/LICENSE.txt ./kelbo-$version-win32/README.txt ./kelbo-$version-win32/kelbo.exe ./kelbo-$version-win32/kelbo.txt " ] &&
-		pass "the zip holds kelbo.exe, README.txt, LICENSE.txt and kelbo.txt" || fail "the zip holds $listing"
+	local name=${zip%.zip}
+	local folder=$work/unpacked/$name
+	check_listing "$work/unpacked" "./$name/LICENSE.txt ./$name/README.txt ./$name/kelbo.exe ./$name/kelbo.txt " "$zip"
 	local text
 	for text in README.txt LICENSE.txt kelbo.txt; do
 		[ "$(grep -c $'\r$' "$folder/$text")" -eq "$(wc -l <"$folder/$text")" ] &&
-			[ "$(wc -l <"$folder/$text")" -gt 10 ] &&
+			[ "$(wc -l <"$folder/$text")" -gt 0 ] &&
 			pass "$text ends every line in CR LF" || fail "$text has a line without CR LF"
 	done
+	# The Windows user's README, not the Markdown one with its build lines.
+	! grep -q -e '^```' -e '^#' -e 'apt-get' "$folder/README.txt" &&
+		pass "README.txt is the plain text for Windows users" || fail "README.txt is the Markdown README"
 	grep -q "kelbo $version" "$folder/kelbo.txt" && ! grep -q $'\b' "$folder/kelbo.txt" &&
 		pass "kelbo.txt is the manual of kelbo $version as plain text" || fail "kelbo.txt"
 
@@ -234,13 +298,13 @@ windows() {
 	else
 		pass "kelbo.exe is stripped"
 	fi
-	KELBO="$folder/kelbo.exe" OBJDUMP=$objdump STACK_RESERVE=1048576 bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
+	KELBO="$folder/kelbo.exe" OBJDUMP=$objdump STACK_RESERVE=$KELBO_STACK_RESERVE bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
 		pass "kelbo.exe is a PE32 console program with the system's DLLs only" || { fail "PE headers"; cat "$work/pe"; }
 
 	export KELBO_WINEPREFIX=$build/wine-prefix
 	local wine=$root/cmake/wine-run.sh
 	KELBO="$folder/kelbo.exe" KELBO_EMULATOR=$wine KELBO_VERSION=$version \
-		KELBO_VERSION_READER=$build/tests/kelbo_version_reader.exe bash "$root/tests/version_resource.sh" >"$work/version" 2>&1 &&
+		KELBO_VERSION_READER=$reader bash "$root/tests/version_resource.sh" >"$work/version" 2>&1 &&
 		pass "the version resource reads $version" || { fail "version resource"; cat "$work/version"; }
 	(cd "$folder" && check_report "$wine" ./kelbo.exe)
 	run_cases "$folder/kelbo.exe" "$wine" "" windows
@@ -250,6 +314,5 @@ case $target in
 linux) linux ;;
 linux-aarch64) linux_aarch64 ;;
 windows) windows ;;
-*) echo "usage: shipped.sh linux | linux-aarch64 | windows"; exit 2 ;;
 esac
 finish

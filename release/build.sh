@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Makes the whole release of the checked-out commit into dist/: every release workflow's
+# packages, the source tarball, the build record (.buildinfo) and one SHA256SUMS over them all.
+# The version, the commit, its time and the package names come from the release.env that
+# CMake writes into each release build; the record names the Debian package, version and
+# checksum of every tool, header and library that went into the bytes.
+#
+# usage: build.sh, in a git checkout whose tracked files are committed.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd -P)
+cd "$root"
+builds=(release-linux release-linux-aarch64 release-windows-x86)
+
+die() { echo "release/build.sh: $*" >&2; exit 1; }
+
+# Every tool the release needs, beside the Debian package that brings it.
+missing=""
+for tool in cmake:cmake ninja:ninja-build g++:g++ i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 \
+	aarch64-linux-gnu-g++:g++-aarch64-linux-gnu dpkg-shlibdeps:dpkg-dev file:file git:git \
+	gzip:gzip mandoc:mandoc ar:binutils apt-cache:apt; do
+	command -v "${tool%%:*}" >/dev/null || missing+=" ${tool%%:*} (${tool#*:})"
+done
+# The arm64 .deb's dependencies are read from the arm64 C library's symbols.
+dpkg-query -W libc6:arm64 >/dev/null 2>&1 || missing+=" libc6:arm64 (libc6:arm64)"
+[ -z "$missing" ] || die "missing:$missing"
+git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source tarball is made by git archive"
+[ -z "$(git status --porcelain --untracked-files=no)" ] ||
+	die "the tracked files differ from the commit: a release is made of a commit"
+[ "$(id -u)" -eq 0 ] ||
+	echo "release/build.sh: not root: until CMake 4.3 the archives carry your owner, not 0:0" >&2
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+rm -rf dist
+for build in "${builds[@]}"; do
+	cmake --workflow --preset "$build" --fresh
+done
+
+# The facts of the first build; every build must agree with them.
+. "build/${builds[0]}/release.env"
+version=$KELBO_VERSION commit=$KELBO_SOURCE_COMMIT epoch=$KELBO_SOURCE_DATE_EPOCH
+for build in "${builds[@]}"; do
+	(
+		. "build/$build/release.env"
+		[ "$KELBO_VERSION $KELBO_SOURCE_COMMIT $KELBO_SOURCE_DATE_EPOCH" == "$version $commit $epoch" ]
+	) || die "build/$build/release.env is of another version, commit or time"
+done
+
+# The source release: the commit's tree as git archive writes it, with the commit's time and
+# id in release/source_commit (export-subst), so that a build from it needs no git.
+source=kelbo-$version.tar.gz
+git -c tar.umask=0022 archive --format=tar --prefix="kelbo-$version/" "$commit" | gzip -9n >"dist/$source"
+(cd dist && sha256sum "$source" >"$source.sha256")
+
+# Of the packages in the list OWNERS, one a line, and of a header that several architectures'
+# packages share, the build architecture's.
+one_architecture() {
+	local owners native
+	owners=$(tr -d ' ' <<<"$1" | tr ',' '\n')
+	native=$(grep -v ':' <<<"$owners"; grep ":$(dpkg --print-architecture)\$" <<<"$owners") ||
+		native=$owners
+	echo "$native"
+}
+
+# The Debian packages that own FILE..., one "package[:architecture]" a line: the owners of
+# the path given and of the file it leads to (a link such as /usr/bin/as is one package's,
+# the program another's); on a merged /usr dpkg may know the real path without /usr.
+owners() {
+	local -A owner=()
+	local file real path line
+	local -a paths=()
+	for file in "$@"; do
+		real=$(realpath -m "$file")
+		paths+=("$file" "$real" "${real#/usr}")
+	done
+	while IFS= read -r line; do
+		[[ $line == diversion* ]] && continue
+		owner[${line#*: }]=${line%%: /*}
+	done < <(dpkg-query -S "${paths[@]}" 2>/dev/null)
+	local found
+	for file in "$@"; do
+		real=$(realpath -m "$file") found=""
+		for path in "$file" "$real" "${real#/usr}"; do
+			[ -n "${owner[$path]:-}" ] && found+=$(one_architecture "${owner[$path]}")$'\n'
+		done
+		[ -n "$found" ] || die "no Debian package owns $file, which went into the release"
+		echo -n "$found"
+	done
+}
+
+# Every file that went into the bytes of BUILD: the compiler and the programs it runs, the
+# headers that the objects were compiled from (ninja's record of them), the libraries and
+# start files of the link, and the release's own tools with their libraries.
+inputs() {
+	local build=build/$1 program name file
+	(
+		. "$build/release.env"
+		echo "$KELBO_CXX_COMPILER"
+		for program in cc1plus as ld collect2 lto-wrapper; do
+			file=$("$KELBO_CXX_COMPILER" -print-prog-name=$program)
+			[[ $file == /* ]] || file=$(command -v "$file")
+			echo "$file"
+		done
+		for name in libc.a libc.so libc_nonshared.a libm.a crt1.o crti.o crtn.o crt2.o \
+			libstdc++.a libstdc++.so libgcc.a libgcc_eh.a libgcc_s.so libmsvcrt.a libkernel32.a \
+			libmingw32.a libmingwex.a libwinpthread.a libmoldname.a libadvapi32.a libshell32.a libuser32.a; do
+			file=$("$KELBO_CXX_COMPILER" -print-file-name=$name)
+			[[ $file == /* ]] && realpath -m "$file"
+		done
+		ninja -C "$build" -t deps | sed -n 's/^    //p' | grep -v "^$root/"
+		# The tools, and the libraries with which CPack writes and compresses the archives.
+		for file in $KELBO_TOOLS; do
+			[[ $file == /* ]] || file=$(command -v "$file")
+			echo "$file"
+			{ ldd "$file" 2>/dev/null || true; } | sed -n 's/.*=> \(\/[^ ]*\(libarchive\|libz\)\.[^ ]*\) .*/\1/p'
+		done
+	) | LC_ALL=C sort -u
+}
+
+# The packages that dpkg-shlibdeps took the .debs' dependencies from, as package:architecture.
+shlibs_packages() {
+	local deb arch
+	for deb in dist/*.deb; do
+		arch=$(dpkg-deb -f "$deb" Architecture)
+		dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *\([^ ]*\).*/\1/' | sed "s/\$/:$arch/"
+	done
+}
+
+record=kelbo-$version.buildinfo
+# Beside the builds' inputs: git, which wrote the source tarball, and the Perl modules with
+# which dpkg-shlibdeps reads the libraries' symbols.
+shlibs_module=$(perl -MDpkg::Shlibs -e 'print $INC{"Dpkg/Shlibs.pm"}')
+packages=$(for build in "${builds[@]}"; do owners $(inputs "$build"); done
+	owners "$(command -v git)" "$shlibs_module"; shlibs_packages)
+packages=$(LC_ALL=C sort -u <<<"$packages")
+{
+	echo "Format: 1.0"
+	echo "Source: kelbo"
+	echo "Version: $version"
+	echo "Source-Commit: $commit"
+	echo "Source-Date-Epoch: $epoch"
+	echo "Build-Architecture: $(dpkg --print-architecture)"
+	echo "Build-Origin: $(. /etc/os-release && echo "$PRETTY_NAME")"
+	echo "Checksums-Sha256:"
+	(cd dist && for file in $(ls | LC_ALL=C sort); do
+		echo " $(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
+	done)
+	echo "Installed-Build-Depends:"
+	dpkg-query -W -f=' ${Package}:${Architecture} (= ${Version}),\n' $packages | sed '$ s/,$//'
+	# The checksum of each package's .deb, as the package index gives it.
+	echo "Installed-Build-Depends-Sha256:"
+	apt-cache show $(dpkg-query -W -f='${Package}:${Architecture}=${Version}\n' $packages) 2>/dev/null |
+		awk '/^Package: / { name = $2 } /^Architecture: / { arch = $2 } /^Version: / { version = $2 }
+			/^SHA256: / { sub(/^[0-9]+:/, "", version); print " " $2 " " name "_" version "_" arch ".deb" }' |
+		LC_ALL=C sort -k2 -u
+} >"$work/$record"
+mv "$work/$record" "dist/$record"
+
+(cd dist && sha256sum $(ls | grep -v '^SHA256SUMS$' | LC_ALL=C sort) >SHA256SUMS)
+echo "release/build.sh: the release of kelbo $version ($commit) is in dist/:"
+ls -l dist

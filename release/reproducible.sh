@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the release of one commit twice with release/build.sh and checks that every file of
+# it is the same bytes. The two builds differ in the folder (at two depths), the time, the
+# umask, TZ and LC_ALL; SOURCE_DATE_EPOCH is left unset, so that both take the commit's time.
+#
+# usage: reproducible.sh [COMMIT], from inside the repository; COMMIT defaults to HEAD.
+set -euo pipefail
+commit=$(git rev-parse "${1:-HEAD}")
+repository=$(git rev-parse --show-toplevel)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset SOURCE_DATE_EPOCH
+
+# build FOLDER UMASK TZ LC_ALL: the release of the commit, made in FOLDER.
+build() {
+	local folder=$1
+	mkdir -p "$folder"
+	git clone -q --no-checkout "$repository" "$folder"
+	git -C "$folder" checkout -q "$commit"
+	(
+		cd "$folder"
+		umask "$2"
+		export TZ=$3 LC_ALL=$4
+		bash release/build.sh
+	) >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: the build in $folder failed"; exit 1; }
+}
+
+a=$work/a b=$work/one/two/three/b
+build "$a" 022 UTC C
+sleep 2
+build "$b" 077 Pacific/Kiritimati C.UTF-8
+
+status=0
+# Every package that a release build names is in the release.
+for facts in "$a"/build/*/release.env; do
+	for package in $(. "$facts" && echo "$KELBO_PACKAGES"); do
+		[ -f "$a/dist/$package" ] || { echo "FAIL: $package is not in dist/"; status=1; }
+	done
+done
+# The same files, each the same bytes.
+files=$(cd "$a/dist" && ls | LC_ALL=C sort)
+[ "$files" == "$(cd "$b/dist" && ls | LC_ALL=C sort)" ] ||
+	{ echo "FAIL: the two releases hold other files"; status=1; }
+for file in $files; do
+	if cmp -s "$a/dist/$file" "$b/dist/$file"; then
+		echo "same bytes: $(cd "$a/dist" && sha256sum "$file")"
+	else
+		echo "FAIL: $file differs between the two builds"
+		status=1
+	fi
+done
+exit $status
