@@ -13,6 +13,13 @@ builds=(release-linux release-linux-aarch64 release-windows-x86)
 
 die() { echo "release/build.sh: $*" >&2; exit 1; }
 
+# CPack writes the owner of every file into the archives (CPACK_ARCHIVE_UID comes with CMake
+# 4.3): a normal user's release is made under fakeroot, so that every entry is 0:0 as root's.
+if [ "$(id -u)" -ne 0 ]; then
+	command -v fakeroot >/dev/null || die "not root and no fakeroot (Debian's fakeroot): the archives would carry your owner"
+	exec fakeroot -- bash "$0" "$@"
+fi
+
 # Every tool the release needs, beside the Debian package that brings it.
 missing=""
 for tool in cmake:cmake ninja:ninja-build g++:g++ i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 \
@@ -26,8 +33,6 @@ dpkg-query -W libc6:arm64 >/dev/null 2>&1 || missing+=" libc6:arm64 (libc6:arm64
 git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source tarball is made by git archive"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
 	die "the tracked files differ from the commit: a release is made of a commit"
-[ "$(id -u)" -eq 0 ] ||
-	echo "release/build.sh: not root: until CMake 4.3 the archives carry your owner, not 0:0" >&2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
