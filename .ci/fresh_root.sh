@@ -60,17 +60,30 @@ sources=$(apt_sources)
 mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$sources")
 [ -n "$mirror" ] || { echo "FAIL: no bookworm entry in this machine's apt sources"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kelbo-fresh-root.XXXXXX")
+work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/kelbo-fresh-root.XXXXXX")")
 root=$work/root
 mounts=(proc sys dev dev/pts)
+child=
 
-# Whatever happens: stop what still runs inside the root, unmount it, and delete it only
+# Runs a long command in the background and waits for it, so that a signal stops the script
+# at once instead of after the command.
+run_and_wait() {
+	"$@" &
+	child=$!
+	wait "$child"
+}
+
+# Whatever happens: stop what still runs, in the root too, unmount it, and delete it only
 # when nothing is mounted there any more.
 cleanup() {
-	local status=$? pid mount
+	local status=$? pid mount killed=
+	[ -z "$child" ] || kill "$child" 2>/dev/null || true
 	for pid in /proc/[0-9]*; do
-		[ "$(readlink "$pid/root" 2>/dev/null)" == "$root" ] && kill -9 "${pid#/proc/}" 2>/dev/null
+		if [ "$(readlink "$pid/root" 2>/dev/null)" == "$root" ]; then
+			kill -9 "${pid#/proc/}" 2>/dev/null && killed=yes
+		fi
 	done
+	[ -z "$killed" ] || sleep 1
 	for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
 		mount=$root/${mounts[i]}
 		if mountpoint -q "$mount"; then
@@ -88,7 +101,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 echo "== debootstrap --variant=minbase bookworm from $mirror"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+run_and_wait debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
 	{ cat "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
 awk '{ printf "deb %s %s", $1, $2; for (i = 3; i <= NF; i++) printf " %s", $i; print "" }' \
 	<<<"$sources" >"$root/etc/apt/sources.list"
@@ -106,7 +119,7 @@ for name in build-and-run test; do
 	git clone -q "$tree" "$root/root/kelbo"
 	echo "== in a fresh Debian 12 root, as root, in a clone of the tree, the README's $name line:"
 	echo "${lines[$name]}"
-	if setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
+	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
 		SHELL=/bin/bash PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
 		/bin/sh -c "${lines[$name]}" </dev/null 2>&1; then
 		echo "== ok: the README's $name line"
