@@ -76,7 +76,7 @@ run_and_wait() {
 # Whatever happens: stop what still runs, in the root too, unmount it, and delete it only
 # when nothing is mounted there any more.
 cleanup() {
-	local status=$? pid mount killed=
+	local status=$? pid point killed=
 	[ -z "$child" ] || kill "$child" 2>/dev/null || true
 	for pid in /proc/[0-9]*; do
 		if [ "$(readlink "$pid/root" 2>/dev/null)" == "$root" ]; then
@@ -85,12 +85,12 @@ cleanup() {
 	done
 	[ -z "$killed" ] || sleep 1
 	for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-		mount=$root/${mounts[i]}
-		if mountpoint -q "$mount"; then
-			umount "$mount" || umount -l "$mount" || echo "fresh_root.sh: could not unmount $mount"
+		point=$root/${mounts[i]}
+		if mountpoint -q "$point"; then
+			umount "$point" || umount -l "$point" || echo "fresh_root.sh: could not unmount $point"
 		fi
 	done
-	if findmnt -rn -o TARGET | grep -q "^$root"; then
+	if findmnt -rn -o TARGET | awk -v root="$root/" 'index($0 "/", root) == 1 { found = 1 } END { exit !found }'; then
 		echo "fresh_root.sh: something is still mounted under $root; it is left in place"
 	else
 		rm -rf --one-file-system "$work"
@@ -103,13 +103,12 @@ trap 'exit 130' INT TERM
 echo "== debootstrap --variant=minbase bookworm from $mirror"
 run_and_wait debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
 	{ cat "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
-awk '{ printf "deb %s %s", $1, $2; for (i = 3; i <= NF; i++) printf " %s", $i; print "" }' \
-	<<<"$sources" >"$root/etc/apt/sources.list"
+sed 's/^/deb /' <<<"$sources" >"$root/etc/apt/sources.list"
 echo "== the root's apt sources:"
 cat "$root/etc/apt/sources.list"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-for mount in "${mounts[@]}"; do
-	mount --bind "/$mount" "$root/$mount"
+for point in "${mounts[@]}"; do
+	mount --bind "/$point" "$root/$point"
 done
 
 status=0
