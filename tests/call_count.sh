@@ -3,13 +3,23 @@
 # a program of another architecture, from qemu-user's trace, and checks that every call of
 # the full tree is there: R * (2 * fib(N) - 1) for R above 0.
 #
-# usage: call_count.sh N R, with KELBO naming the program and either VALGRIND valgrind or
+# usage: call_count.sh N R, with KELBO naming the program, KELBO_KERNEL_SYMBOL the kernel's
+# symbol, NM the nm of the program's architecture, and either VALGRIND valgrind or
 # KELBO_EMULATOR qemu with its options.
 set -u
 n=${1:?usage: call_count.sh N R}
 r=${2:?usage: call_count.sh N R}
+program=${KELBO:?KELBO must name the program}
+symbol=${KELBO_KERNEL_SYMBOL:?KELBO_KERNEL_SYMBOL must name the kernel symbol}
+nm=${NM:?NM must name nm}
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+
+# Some runs expect no call at all, so a kernel that is not found by its name must fail here
+# rather than count 0.
+"$nm" --defined-only "$program" >"$work/symbols" || { echo "FAIL: nm cannot read $program"; exit 1; }
+awk -v symbol="$symbol" '$NF == symbol { found = 1 } END { exit !found }' "$work/symbols" ||
+	{ echo "FAIL: $program has no symbol $symbol, the kernel's name"; exit 1; }
 
 # fib(N) without wrapping, as the kernel's values are defined: 1 below 2.
 value=1 previous=1
@@ -25,25 +35,26 @@ if [ -n "${KELBO_EMULATOR:-}" ]; then
 	# the trace is counted as it comes, through a pipe.
 	read -r -a emulator <<<"$KELBO_EMULATOR"
 	mkfifo "$work/trace" || exit 1
-	awk '$1 == "Trace" && $NF == "_Z3fibi" {
+	awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol {
 		split($4, fields, "/"); blocks[fields[2]]++
 	} END {
 		for (pc in blocks) if (first == "" || pc < first) first = pc
 		print first == "" ? 0 : blocks[first]
 	}' "$work/trace" >"$work/count" &
 	counter=$!
-	"${emulator[@]}" -d exec,nochain -D "$work/trace" "${KELBO:?KELBO must name the program}" "$n" "$r" \
+	"${emulator[@]}" -d exec,nochain -D "$work/trace" "$program" "$n" "$r" \
 		>/dev/null 2>"$work/log" || { cat "$work/log"; exit 1; }
 	wait "$counter"
 	counted=$(cat "$work/count")
 else
-	"${VALGRIND:-valgrind}" --tool=callgrind --callgrind-out-file="$work/calls" \
-		"${KELBO:?KELBO must name the program}" "$n" "$r" >/dev/null 2>"$work/log" ||
+	# Undemangled, callgrind names the kernel by its symbol, as qemu's trace does.
+	"${VALGRIND:-valgrind}" --tool=callgrind --demangle=no --callgrind-out-file="$work/calls" \
+		"$program" "$n" "$r" >/dev/null 2>"$work/log" ||
 		{ cat "$work/log"; exit 1; }
 
 	# Callgrind names each function once and then by number only, and keeps levels of
-	# recursion apart as fib(int)'2 and so on: map the numbers, fold the levels.
-	counted=$(awk '
+	# recursion apart as SYMBOL'2 and so on: map the numbers, fold the levels.
+	counted=$(awk -v symbol="$symbol" '
 		function name_of(field,   id, rest) {
 			if (!match(field, /^\([0-9]+\)/))
 				return field
@@ -56,7 +67,7 @@ else
 		}
 		/^cfn=/ { callee = name_of(substr($0, 5)); sub(/'"'"'[0-9]+$/, "", callee); next }
 		/^c?fn=/ { name_of(substr($0, index($0, "=") + 1)); next }
-		/^calls=/ { split(substr($0, 7), f, " "); if (callee ~ /^fib\(int\)$/) total += f[1] }
+		/^calls=/ { split(substr($0, 7), f, " "); if (callee == symbol) total += f[1] }
 		END { print total + 0 }' "$work/calls")
 fi
 

@@ -3,16 +3,27 @@
 # shipped kernel and in the hand-written floor, and prints them per call of the call tree.
 # An emulator's instruction count is exact and repeatable, where its time means nothing.
 #
-# usage: instructions.sh LIMIT N..., with KELBO_PROBE naming the instruction probe and
-# KELBO_EMULATOR qemu with its options; fails when the kernel's figure is above LIMIT times
-# the floor's for any N.
+# usage: instructions.sh LIMIT N..., with KELBO_PROBE naming the instruction probe,
+# KELBO_KERNEL_SYMBOL and KELBO_FLOOR_SYMBOL the symbols of the kernel and the floor in it,
+# NM the nm of its architecture and KELBO_EMULATOR qemu with its options; fails when the
+# kernel's figure is above LIMIT times the floor's for any N.
 set -u
 limit=${1:?usage: instructions.sh LIMIT N...}
 shift
 read -r -a emulator <<<"${KELBO_EMULATOR:?KELBO_EMULATOR must name qemu}"
 probe=${KELBO_PROBE:?KELBO_PROBE must name the instruction probe}
+kernel_symbol=${KELBO_KERNEL_SYMBOL:?KELBO_KERNEL_SYMBOL must name the kernel symbol}
+floor_symbol=${KELBO_FLOOR_SYMBOL:?KELBO_FLOOR_SYMBOL must name the floor symbol}
+nm=${NM:?NM must name nm}
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
+
+# A symbol that is not in the probe would count 0 instructions, which is below any limit.
+"$nm" --defined-only "$probe" >"$work/symbols" || { echo "FAIL: nm cannot read $probe"; exit 1; }
+for symbol in "$kernel_symbol" "$floor_symbol"; do
+	awk -v symbol="$symbol" '$NF == symbol { found = 1 } END { exit !found }' "$work/symbols" ||
+		{ echo "FAIL: $probe has no symbol $symbol"; exit 1; }
+done
 
 # The instructions executed in SYMBOL by `probe WHICH N`: with one instruction to a block
 # and no chaining, qemu logs every instruction executed, with the symbol it lies in.
@@ -20,7 +31,9 @@ count() {
 	local which=$1 n=$2 symbol=$3
 	"${emulator[@]}" -singlestep -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >/dev/null ||
 		{ echo "FAIL: the probe did not run" >&2; exit 1; }
-	awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol { count++ } END { print count + 0 }' "$work/trace"
+	awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol { count++ }
+		END { if (count) print count; else exit 1 }' "$work/trace" ||
+		{ echo "FAIL: no instruction of $symbol in the trace of $which $n" >&2; exit 1; }
 }
 
 status=0
@@ -29,8 +42,8 @@ for n in "$@"; do
 	value=1 previous=1
 	for ((i = 2; i <= n; i++)); do ((next = value + previous, previous = value, value = next)); done
 	calls=$((2 * value - 1))
-	kernel=$(count kernel "$n" _Z3fibi) || exit 1
-	floor=$(count floor "$n" fib_floor) || exit 1
+	kernel=$(count kernel "$n" "$kernel_symbol") || exit 1
+	floor=$(count floor "$n" "$floor_symbol") || exit 1
 	line=$(awk -v n="$n" -v c="$calls" -v k="$kernel" -v f="$floor" -v limit="$limit" 'BEGIN {
 		printf "%6d %8d %14.4f %14.4f %8.4f", n, c, k / c, f / c, k / f
 		exit !(f > 0 && k / f <= limit) }')

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Proves the README's build-and-run line and its test line where a user first meets them: a
+# fresh minimal Debian 12 root, made with debootstrap from the package registry that this
+# machine's apt uses, with a clone of the tree in it. Each line runs there exactly as the
+# README writes it, as root, with no terminal and the environment of a fresh root shell.
+#
+# usage: fresh_root.sh, as root, from inside the tree. The lines are the code blocks after the
+# markers <!-- ci: build-and-run --> and <!-- ci: test --> in README.md; a missing marker
+# fails. The clone is of the commit checked out: what is not committed is not tried.
+set -euo pipefail
+tree=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+[ "$(id -u)" -eq 0 ] || { echo "FAIL: fresh_root.sh makes a root with debootstrap: run it as root"; exit 1; }
+
+# The code block that follows the line <!-- ci: NAME --> in the README, exactly as written.
+readme_block() {
+	awk -v marker="<!-- ci: $1 -->" '
+		$0 == marker { found++; state = 1; next }
+		state == 1 { if ($0 !~ /^```/) { bad = 1; exit } state = 2; next }
+		state == 2 { if ($0 ~ /^```/) { state = 3; next } print }
+		END {
+			if (found != 1 || bad || state != 3) exit 1
+		}' "$tree/README.md"
+}
+
+declare -A lines
+for name in build-and-run test; do
+	if ! lines[$name]=$(readme_block "$name") || [ -z "${lines[$name]}" ]; then
+		echo "FAIL: README.md needs exactly one line <!-- ci: $name --> right before a code block"
+		exit 1
+	fi
+done
+
+# The Debian 12 entries of this machine's apt sources, one "URI SUITE COMPONENT..." a line,
+# from the deb822 file and the one-line file alike.
+apt_sources() {
+	local deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
+	if [ -f "$deb822" ]; then
+		awk 'BEGIN { RS = ""; FS = "\n" } {
+			delete field
+			for (i = 1; i <= NF; i++) {
+				if ($i ~ /^#/ || $i !~ /:/) continue
+				key = tolower(substr($i, 1, index($i, ":") - 1))
+				field[key] = substr($i, index($i, ":") + 1)
+			}
+			if (field["types"] !~ /(^| )deb( |$)/ || field["enabled"] ~ /no/) next
+			n_uris = split(field["uris"], uris, " ")
+			n_suites = split(field["suites"], suites, " ")
+			gsub(/^ +| +$/, "", field["components"])
+			for (u = 1; u <= n_uris; u++)
+				for (s = 1; s <= n_suites; s++)
+					print uris[u], suites[s], field["components"]
+		}' "$deb822"
+	fi
+	if [ -f "$oneline" ]; then
+		sed -n 's/\[[^]]*\]//; s/^deb[[:space:]]\+\([^[:space:]]\+\)[[:space:]]\+\(.*\)$/\1 \2/p' "$oneline"
+	fi | awk '$2 ~ /^bookworm($|-)/'
+}
+
+sources=$(apt_sources)
+mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$sources")
+[ -n "$mirror" ] || { echo "FAIL: no bookworm entry in this machine's apt sources"; exit 1; }
+
+work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/kelbo-fresh-root.XXXXXX")")
+root=$work/root
+mounts=(proc sys dev dev/pts)
+child=
+
+# Runs a long command in the background and waits for it, so that a signal stops the script
+# at once instead of after the command.
+run_and_wait() {
+	"$@" &
+	child=$!
+	wait "$child"
+}
+
+# Whatever happens: stop what still runs, in the root too, unmount it, and delete it only
+# when nothing is mounted there any more.
+cleanup() {
+	local status=$? pid point killed=
+	[ -z "$child" ] || kill "$child" 2>/dev/null || true
+	for pid in /proc/[0-9]*; do
+		if [ "$(readlink "$pid/root" 2>/dev/null)" == "$root" ]; then
+			kill -9 "${pid#/proc/}" 2>/dev/null && killed=yes
+		fi
+	done
+	[ -z "$killed" ] || sleep 1
+	for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+		point=$root/${mounts[i]}
+		if mountpoint -q "$point"; then
+			umount "$point" || umount -l "$point" || echo "fresh_root.sh: could not unmount $point"
+		fi
+	done
+	if findmnt -rn -o TARGET | awk -v root="$root/" 'index($0 "/", root) == 1 { found = 1 } END { exit !found }'; then
+		echo "fresh_root.sh: something is still mounted under $root; it is left in place"
+	else
+		rm -rf --one-file-system "$work"
+	fi
+	exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+echo "== debootstrap --variant=minbase bookworm from $mirror"
+run_and_wait debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+	{ cat "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
+sed 's/^/deb /' <<<"$sources" >"$root/etc/apt/sources.list"
+echo "== the root's apt sources:"
+cat "$root/etc/apt/sources.list"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+for point in "${mounts[@]}"; do
+	mount --bind "/$point" "$root/$point"
+done
+
+status=0
+for name in build-and-run test; do
+	# A fresh clone for each line, so that the test line finds nothing the first one built.
+	rm -rf "$root/root/kelbo"
+	git clone -q "$tree" "$root/root/kelbo"
+	echo "== in a fresh Debian 12 root, as root, in a clone of the tree, the README's $name line:"
+	echo "${lines[$name]}"
+	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
+		SHELL=/bin/bash PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+		/bin/sh -c "${lines[$name]}" </dev/null 2>&1; then
+		echo "== ok: the README's $name line"
+	else
+		echo "== FAIL: the README's $name line, status $?"
+		status=1
+	fi
+done
+exit $status
