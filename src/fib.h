@@ -19,7 +19,7 @@ FIB_CALL std::int32_t fib(std::int32_t n);
 
 // The stack that one level of the recursion takes at most: a return address, two saved
 // registers and the alignment. Measured: 32 bytes on x86-64 (sanitized builds included), 16 on
-// 32-bit x86 and on 64-bit ARM.
+// 32-bit x86, on 32-bit ARM and on 64-bit ARM.
 constexpr std::size_t fib_frame_bytes = 4 * sizeof(void *);
 
 #endif
