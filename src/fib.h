@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// On 32-bit x86 the argument travels in a register rather than on the stack: the same call
-// tree, measured a fifth to a third faster per call.
-#if defined(__i386__)
+// The kernel's calling convention. On 32-bit x86 the argument travels in a register rather
+// than on the stack: the same call tree, measured a fifth to a third faster per call. The
+// benchmark defines it to build the kernel's source under another convention.
+#if defined(FIB_CALL)
+#elif defined(__i386__)
 #define FIB_CALL __attribute__((regparm(1)))
 #else
 #define FIB_CALL
