@@ -4,10 +4,14 @@
 # and needs no stack alignment, so it keeps none. No compiler can beat it without dropping
 # calls: it is the floor against which the shipped kernel is measured. It starts on a
 # cache line of its own, as the shipped kernel does, so that placement favours neither.
+# In a Windows program it is the same code, called by the System V convention; a PE object
+# has no symbol types or sizes and no note on the stack.
 
 	.text
 	.globl	fib_floor
+#ifdef __ELF__
 	.type	fib_floor, @function
+#endif
 	.p2align 6
 fib_floor:
 	cmpl	$1, %edi
@@ -25,6 +29,8 @@ fib_floor:
 .Lleaf:
 	movl	$1, %eax
 	ret
+#ifdef __ELF__
 	.size	fib_floor, .-fib_floor
 
 	.section	.note.GNU-stack,"",@progbits
+#endif

@@ -1,5 +1,6 @@
 // Times the shipped kernel per call of its call tree, beside two references on the same
-// tree: the recursion built without optimisation and, on x86-64, the hand-written floor.
+// tree: the recursion built without optimisation and, where there is one, the hand-written
+// floor.
 // The repetitions of all of them are interleaved, and the closing table gives the medians
 // and the kernel's ratio to each reference.
 
@@ -112,7 +113,7 @@ void arguments(benchmark::internal::Benchmark *benchmark)
 
 BENCHMARK(evaluate<fib>)->Name("kernel")->Apply(arguments);
 BENCHMARK(evaluate<fib_unoptimised>)->Name("unoptimised")->Apply(arguments);
-#if defined(__x86_64__) || defined(__aarch64__)
+#if defined(__x86_64__) || defined(__aarch64__) || defined(__arm__)
 BENCHMARK(evaluate<fib_floor>)->Name("floor")->Apply(arguments);
 #endif
 

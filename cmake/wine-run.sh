@@ -1,9 +1,19 @@
 #!/bin/sh
 # Runs a Windows program under wine for the tests, in a wine prefix inside the build folder
-# (never the user's own), with wine's debug chatter off. A program outside any build folder,
-# such as one unpacked from a package, runs in the prefix that KELBO_WINEPREFIX names.
+# (never the user's own), with wine's debug chatter off: a 32-bit program in a 32-bit prefix,
+# a 64-bit one in a 64-bit prefix beside it, as the program's own PE header says. A program
+# outside any build folder, such as one unpacked from a package, runs in the prefix that
+# KELBO_WINEPREFIX names, which must be of the program's kind.
 # usage: wine-run.sh PROGRAM [ARGUMENT...]
 set -u
+# The machine field of the PE header, whose offset the DOS header holds at 0x3c.
+pe_offset=$(od -An -t u4 -j 60 -N 4 "$1" 2>/dev/null | tr -d ' ')
+machine=$(od -An -t x2 -j $((${pe_offset:-0} + 4)) -N 2 "$1" 2>/dev/null | tr -d ' ')
+case $machine in
+8664) arch=win64 prefix=wine-prefix-win64 ;;
+014c) arch=win32 prefix=wine-prefix ;;
+*) echo "wine-run.sh: $1 is not a PE program for x86 or x86-64" >&2; exit 1 ;;
+esac
 if [ -n "${KELBO_WINEPREFIX:-}" ]; then
 	export WINEPREFIX="$KELBO_WINEPREFIX"
 else
@@ -12,12 +22,12 @@ else
 		build=$(dirname "$build")
 	done
 	[ "$build" != / ] || { echo "wine-run.sh: $1 is not inside a build folder" >&2; exit 1; }
-	export WINEPREFIX="$build/wine-prefix"
+	export WINEPREFIX="$build/$prefix"
 fi
 export WINEDEBUG=-all
 # No Mono or Gecko installer: the console programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEARCH=win32
+export WINEARCH=$arch
 unset DISPLAY
 
 # Tests start in parallel: the first one makes the prefix while the others wait.

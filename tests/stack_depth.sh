@@ -22,23 +22,26 @@ set -u
 mode=${1:?usage: stack_depth.sh limited KIB | reserved}
 shift
 read -r -a emulator <<<"${KELBO_EMULATOR:-}"
+out_file=$(mktemp) || exit 1
+trap 'rm -f "$out_file"' EXIT
 
 # Runs PROGRAM with a stack limit (KiB, or "reserved" for the link's) and the arguments;
-# leaves status and err.
+# leaves status, out and err.
 probe() {
 	local limit=$1 program=$2
 	shift 2
 	local cmd=("${emulator[@]}" "$program" "$@")
 	if [ "$limit" == reserved ]; then
-		err=$(timeout 3 "${cmd[@]}" </dev/null 2>&1 >/dev/null)
+		err=$(timeout 3 "${cmd[@]}" </dev/null 2>&1 >"$out_file")
 	else
 		# qemu-user gives its guest a stack of 8 MiB or the limit, whichever is more, unless
 		# told its size: the guest's stack is then the limit, as the kernel's would be.
 		local size=()
 		[ "$limit" == unlimited ] || size=(QEMU_STACK_SIZE=$((limit * 1024)))
-		err=$( (ulimit -s "$limit" && exec env "${size[@]}" timeout 3 "${cmd[@]}") </dev/null 2>&1 >/dev/null)
+		err=$( (ulimit -s "$limit" && exec env "${size[@]}" timeout 3 "${cmd[@]}") </dev/null 2>&1 >"$out_file")
 	fi
 	status=$?
+	out=$(cat "$out_file")
 }
 
 fail() {
@@ -53,7 +56,10 @@ expect() {
 	probe "$@"
 	case $want in
 	survives) [ "$status" -eq 124 ] || fail "$what ended with status $status before the timeout" ;;
-	overflows) [ "$status" -ne 124 ] && [ "$status" -ne 0 ] || fail "$what did not overflow (status $status)" ;;
+	# The probe prints its value only when the recursion ended; wine ends a 64-bit program
+	# whose stack overflowed with status 0.
+	overflows) [ "$status" -ne 124 ] && { [ "$status" -ne 0 ] || [ -z "$out" ]; } ||
+		fail "$what did not overflow (status $status, output $(printf %q "$out"))" ;;
 	refused)
 		[ "$status" -eq 1 ] || fail "$what: status $status, want the refusal"
 		[ "$err" == "$refusal" ] || fail "$what: refused with $(printf %q "$err"), want $(printf %q "$refusal")"
