@@ -298,7 +298,7 @@ windows() {
 	else
 		pass "kelbo.exe is stripped"
 	fi
-	KELBO="$folder/kelbo.exe" OBJDUMP=$objdump STACK_RESERVE=$KELBO_STACK_RESERVE bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
+	KELBO="$folder/kelbo.exe" OBJDUMP=$objdump PE_FORMAT=pei-i386 PE_MAGIC=PE32 STACK_RESERVE=$KELBO_STACK_RESERVE bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
 		pass "kelbo.exe is a PE32 console program with the system's DLLs only" || { fail "PE headers"; cat "$work/pe"; }
 
 	export KELBO_WINEPREFIX=$build/wine-prefix
