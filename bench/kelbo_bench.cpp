@@ -17,18 +17,6 @@
 
 namespace {
 
-// Calls that one evaluation of fib(n) makes: 2 * fib(n) - 1, fib(n) without wrapping.
-double calls_of(std::int64_t n)
-{
-	double value = 1, previous = 1;
-	for (std::int64_t i = 2; i <= n; i++) {
-		double next = value + previous;
-		previous = value;
-		value = next;
-	}
-	return 2 * value - 1;
-}
-
 // `kernel` is a function, of whatever calling convention, from int32_t to int32_t.
 template <auto kernel> void evaluate(benchmark::State &state)
 {

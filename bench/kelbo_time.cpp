@@ -46,18 +46,6 @@ const form forms[] = {
 };
 constexpr std::size_t form_count = sizeof forms / sizeof forms[0];
 
-// Calls that one evaluation of fib(n) makes: 2 * fib(n) - 1, fib(n) without wrapping.
-double calls_of(std::int32_t n)
-{
-	double value = 1, previous = 1;
-	for (std::int32_t i = 2; i <= n; i++) {
-		double next = value + previous;
-		previous = value;
-		value = next;
-	}
-	return 2 * value - 1;
-}
-
 // Seconds that `count` evaluations of fib(n) take in `which`.
 double time_evaluations(const form &which, std::int32_t n, long count)
 {

@@ -5,6 +5,18 @@
 
 // Two references on the kernel's call tree, with its values and its calls.
 
+// Calls that one evaluation of fib(n) makes: 2 * fib(n) - 1, fib(n) without wrapping.
+inline double calls_of(std::int64_t n)
+{
+	double value = 1, previous = 1;
+	for (std::int64_t i = 2; i <= n; i++) {
+		double next = value + previous;
+		previous = value;
+		value = next;
+	}
+	return 2 * value - 1;
+}
+
 // The same recursion compiled without optimisation.
 std::int32_t fib_unoptimised(std::int32_t n);
 
