@@ -309,7 +309,8 @@ windows() {
 		STACK_RESERVE=$KELBO_STACK_RESERVE bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
 		pass "kelbo.exe is a $KELBO_PE_MAGIC console program with the system's DLLs only" || { fail "PE headers"; cat "$work/pe"; }
 
-	export KELBO_WINEPREFIX=$build/wine-prefix
+	# The build's own prefix of the program's kind, which wine-run.sh names.
+	export KELBO_WINE_BUILD=$build
 	local wine=$root/cmake/wine-run.sh
 	KELBO="$folder/kelbo.exe" KELBO_EMULATOR=$wine KELBO_VERSION=$version \
 		KELBO_VERSION_READER=$reader bash "$root/tests/version_resource.sh" >"$work/version" 2>&1 &&
