@@ -241,10 +241,10 @@ linux() {
 }
 
 # The Debian package of an architecture that does not install here, unpacked, and the
-# tarball; their programs run under EMULATOR (empty: natively), with the scripted clock of
-# the build BUILD.
+# tarball; their programs run under the release build's emulator (none: natively), with the
+# scripted clock of the build BUILD.
 linux_unpacked() {
-	local build=$1 emulator=$2 deb tarball clock
+	local build=$1 emulator=$KELBO_EMULATOR deb tarball clock
 	deb=$(package .deb) tarball=$(package .tar.gz)
 	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/$build/tests/libkelbo_scripted_clock.so}" "$build"
 	[ -z "$emulator" ] || need "${emulator%% *}" qemu-user-static
@@ -274,7 +274,7 @@ linux_unpacked() {
 	fi
 }
 
-# The zip, with the wine prefix and the version reader of the build BUILD.
+# The zip, with the wine prefix and the version reader of the build WORKFLOW.
 windows() {
 	local zip reader workflow=$1
 	zip=$(package .zip)
@@ -311,7 +311,7 @@ windows() {
 
 	# The build's own prefix of the program's kind, which wine-run.sh names.
 	export KELBO_WINE_BUILD=$build
-	local wine=$root/cmake/wine-run.sh
+	local wine=$KELBO_EMULATOR
 	KELBO="$folder/kelbo.exe" KELBO_EMULATOR=$wine KELBO_VERSION=$version \
 		KELBO_VERSION_READER=$reader bash "$root/tests/version_resource.sh" >"$work/version" 2>&1 &&
 		pass "the version resource reads $version" || { fail "version resource"; cat "$work/version"; }
@@ -321,9 +321,7 @@ windows() {
 
 case $target in
 linux) linux ;;
-linux-aarch64) linux_unpacked linux-aarch64 "qemu-aarch64-static -L /usr/aarch64-linux-gnu" ;;
-linux-armhf) linux_unpacked linux-armhf "qemu-arm-static -L /usr/arm-linux-gnueabihf" ;;
-linux-x86) linux_unpacked linux-x86 "" ;;
+linux-aarch64 | linux-armhf | linux-x86) linux_unpacked "$target" ;;
 windows) windows windows-x86 ;;
 windows-x64) windows windows-x64 ;;
 esac

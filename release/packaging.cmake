@@ -159,5 +159,8 @@ else()
   list(APPEND KELBO_TOOLS ${KELBO_DPKG_SHLIBDEPS} ${KELBO_FILE})
 endif()
 list(JOIN KELBO_TOOLS " " KELBO_TOOLS)
+# What runs the target's programs here (qemu-user, wine-run.sh), as the toolchain file says;
+# empty where they run as they are.
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " KELBO_EMULATOR)
 list(JOIN KELBO_PACKAGES " " KELBO_PACKAGES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/release.env.in ${CMAKE_BINARY_DIR}/release.env @ONLY)
