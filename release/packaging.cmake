@@ -138,9 +138,12 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 # CPack itself gives every entry of every package the time SOURCE_DATE_EPOCH and sorts them;
 # the two scripts below and the zip's time zone (cpack_per_generator.cmake.in) cover what
-# CMake 3.25 leaves to the umask and the time zone.
-find_program(KELBO_AR ar REQUIRED)
-set(CPACK_KELBO_AR ${KELBO_AR})
+# CMake 3.25 leaves to the umask and the time zone. Only a .deb is an ar container: a
+# Windows build needs no ar.
+if(NOT WIN32)
+  find_program(KELBO_AR ar REQUIRED)
+  set(CPACK_KELBO_AR ${KELBO_AR})
+endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fixed_folder_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_packages.cmake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake.in
@@ -150,13 +153,13 @@ include(CPack)
 
 # The facts that the release scripts are given: release/build.sh, check.sh, reproducible.sh.
 set(KELBO_TOOLS ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${CMAKE_ROOT}/Modules/CPack.cmake
-  ${CMAKE_MAKE_PROGRAM} ${CMAKE_STRIP} ${KELBO_GZIP} ${KELBO_AR})
+  ${CMAKE_MAKE_PROGRAM} ${CMAKE_STRIP} ${KELBO_GZIP})
 if(WIN32)
   list(APPEND KELBO_TOOLS ${CMAKE_RC_COMPILER} ${KELBO_MANDOC})
 else()
   find_program(KELBO_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
   find_program(KELBO_FILE file REQUIRED)
-  list(APPEND KELBO_TOOLS ${KELBO_DPKG_SHLIBDEPS} ${KELBO_FILE})
+  list(APPEND KELBO_TOOLS ${KELBO_AR} ${KELBO_DPKG_SHLIBDEPS} ${KELBO_FILE})
 endif()
 list(JOIN KELBO_TOOLS " " KELBO_TOOLS)
 # What runs the target's programs here (qemu-user, wine-run.sh), as the toolchain file says;
