@@ -2,8 +2,8 @@
 # Runs a Windows program under wine for the tests, in a wine prefix inside the build folder
 # (never the user's own), with wine's debug chatter off: a 32-bit program in a 32-bit prefix,
 # a 64-bit one in a 64-bit prefix beside it, as the program's own PE header says. A program
-# outside any build folder, such as one unpacked from a package, runs in the prefix that
-# KELBO_WINEPREFIX names, which must be of the program's kind.
+# outside any build folder, such as one unpacked from a package, runs in the prefix of its
+# kind in the build folder that KELBO_WINE_BUILD names.
 # usage: wine-run.sh PROGRAM [ARGUMENT...]
 set -u
 # The machine field of the PE header, whose offset the DOS header holds at 0x3c.
@@ -14,16 +14,16 @@ case $machine in
 014c) arch=win32 prefix=wine-prefix ;;
 *) echo "wine-run.sh: $1 is not a PE program for x86 or x86-64" >&2; exit 1 ;;
 esac
-if [ -n "${KELBO_WINEPREFIX:-}" ]; then
-	export WINEPREFIX="$KELBO_WINEPREFIX"
+if [ -n "${KELBO_WINE_BUILD:-}" ]; then
+	build=$KELBO_WINE_BUILD
 else
 	build=$(cd "$(dirname "$1")" && pwd -P) || exit 1
 	while [ ! -f "$build/CMakeCache.txt" ] && [ "$build" != / ]; do
 		build=$(dirname "$build")
 	done
 	[ "$build" != / ] || { echo "wine-run.sh: $1 is not inside a build folder" >&2; exit 1; }
-	export WINEPREFIX="$build/$prefix"
 fi
+export WINEPREFIX="$build/$prefix"
 export WINEDEBUG=-all
 # No Mono or Gecko installer: the console programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="

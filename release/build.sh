@@ -9,7 +9,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
-builds=(release-linux release-linux-aarch64 release-windows-x86)
+builds=(release-linux release-linux-aarch64 release-linux-armhf release-linux-x86 release-windows-x86
+	release-windows-x64)
 
 die() { echo "release/build.sh: $*" >&2; exit 1; }
 
@@ -23,12 +24,16 @@ fi
 # Every tool the release needs, beside the Debian package that brings it.
 missing=""
 for tool in cmake:cmake ninja:ninja-build g++:g++ i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 \
-	aarch64-linux-gnu-g++:g++-aarch64-linux-gnu dpkg-shlibdeps:dpkg-dev file:file git:git \
+	x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
+	arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf dpkg-shlibdeps:dpkg-dev file:file git:git \
 	gzip:gzip mandoc:mandoc ar:binutils apt-cache:apt; do
 	command -v "${tool%%:*}" >/dev/null || missing+=" ${tool%%:*} (${tool#*:})"
 done
-# The arm64 .deb's dependencies are read from the arm64 C library's symbols.
-dpkg-query -W libc6:arm64 >/dev/null 2>&1 || missing+=" libc6:arm64 (libc6:arm64)"
+# The foreign .debs' dependencies are read from their architecture's C library's symbols;
+# the 32-bit x86 program links with the i386 C library.
+for library in libc6:arm64 libc6:armhf libc6-dev:i386; do
+	dpkg-query -W "$library" >/dev/null 2>&1 || missing+=" $library ($library)"
+done
 [ -z "$missing" ] || die "missing:$missing"
 git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source tarball is made by git archive"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
@@ -109,7 +114,8 @@ inputs() {
 		for name in libc.a libc.so libc_nonshared.a libm.a crt1.o crti.o crtn.o crt2.o \
 			libstdc++.a libstdc++.so libgcc.a libgcc_eh.a libgcc_s.so libmsvcrt.a libkernel32.a \
 			libmingw32.a libmingwex.a libwinpthread.a libmoldname.a libadvapi32.a libshell32.a libuser32.a; do
-			file=$("$KELBO_CXX_COMPILER" -print-file-name=$name)
+			# With the build's flags: -m32 asks for the 32-bit x86 libraries.
+			file=$("$KELBO_CXX_COMPILER" $KELBO_CXX_FLAGS -print-file-name=$name)
 			[[ $file == /* ]] && realpath -m "$file"
 		done
 		ninja -C "$build" -t deps | sed -n 's/^    //p' | grep -v "^$root/"

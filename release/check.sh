@@ -3,27 +3,32 @@
 # files, then installed or unpacked where a user puts them, far from any build folder, and
 # run there through every end-to-end case that the target can run.
 #
-# usage: check.sh linux | linux-aarch64 | windows, after release/build.sh (or the target's
-# release workflow). The version, the stack reserve and the package names come from the
-# release build's release.env; the prerequisites below are found in their build folders,
-# and a missing one fails the check.
+# usage: check.sh linux | linux-aarch64 | linux-armhf | linux-x86 | windows | windows-x64,
+# after release/build.sh (or the target's release workflow). The version, the stack reserve,
+# the package names and the target's tools come from the release build's release.env; the
+# prerequisites below are found in their build folders, and a missing one fails the check.
 #  linux:   the .deb, installed with apt-get (as root, with lintian and man-db) and removed
 #           again, and the tarball; the installed program's cases take the scripted clock of
 #           the default build (KELBO_CLOCK_LIB overrides it).
-#  linux-aarch64: the arm64 .deb, unpacked (it cannot be installed here), and the tarball,
-#           their programs run under qemu-user; the scripted clock is the linux-aarch64
-#           build's (KELBO_CLOCK_LIB overrides it).
-#  windows: the zip, its kelbo.exe run under wine in the wine prefix of the windows-x86 build,
-#           whose version reader it uses (KELBO_WINDOWS_BUILD names another build folder).
+#  linux-aarch64, linux-armhf: the arm64 or armhf .deb, unpacked (it cannot be installed
+#           here), and the tarball, their programs run under qemu-user; the scripted clock is
+#           the linux-aarch64 or linux-armhf build's (KELBO_CLOCK_LIB overrides it).
+#  linux-x86: the i386 .deb, unpacked (installed, it would need the i386 C library as a
+#           package of the system's), and the tarball, their programs run here; the scripted
+#           clock is the linux-x86 build's (KELBO_CLOCK_LIB overrides it).
+#  windows, windows-x64: the win32 or win64 zip, its kelbo.exe run under wine in the wine
+#           prefix of the windows-x86 or windows-x64 build, whose version reader it uses
+#           (KELBO_WINDOWS_BUILD names another build folder).
 set -u
-usage="usage: check.sh linux | linux-aarch64 | windows"
+usage="usage: check.sh linux | linux-aarch64 | linux-armhf | linux-x86 | windows | windows-x64"
 target=${1:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 dist=$root/dist
 case $target in
 linux) release_build=release-linux ;;
-linux-aarch64) release_build=release-linux-aarch64 ;;
+linux-aarch64 | linux-armhf | linux-x86) release_build=release-$target ;;
 windows) release_build=release-windows-x86 ;;
+windows-x64) release_build=release-windows-x64 ;;
 *) echo "$usage" >&2; exit 2 ;;
 esac
 facts=$root/build/$release_build/release.env
@@ -235,18 +240,19 @@ linux() {
 	fi
 }
 
-linux_aarch64() {
-	local deb tarball clock
+# The Debian package of an architecture that does not install here, unpacked, and the
+# tarball; their programs run under the release build's emulator (none: natively), with the
+# scripted clock of the build BUILD.
+linux_unpacked() {
+	local build=$1 emulator=$KELBO_EMULATOR deb tarball clock
 	deb=$(package .deb) tarball=$(package .tar.gz)
-	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/linux-aarch64/tests/libkelbo_scripted_clock.so}" linux-aarch64
-	local emulator="qemu-aarch64-static -L /usr/aarch64-linux-gnu"
-	need qemu-aarch64-static qemu-user-static
+	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/$build/tests/libkelbo_scripted_clock.so}" "$build"
+	[ -z "$emulator" ] || need "${emulator%% *}" qemu-user-static
 	checksums "$deb" "$tarball"
 	check_lintian "$deb"
-	[ "$(dpkg-deb -f "$dist/$deb" Architecture)" == arm64 ] && pass "$deb is for arm64" ||
+	[ "$(dpkg-deb -f "$dist/$deb" Architecture)" == "$KELBO_DEB_ARCH" ] && pass "$deb is for $KELBO_DEB_ARCH" ||
 		fail "$deb is for $(dpkg-deb -f "$dist/$deb" Architecture)"
 
-	# An arm64 package does not install on this machine: unpacked, its program runs under qemu.
 	mkdir -p "$work/deb"
 	if dpkg-deb -x "$dist/$deb" "$work/deb"; then
 		check_listing "$work/deb" "$deb_files" "$deb"
@@ -268,11 +274,12 @@ linux_aarch64() {
 	fi
 }
 
+# The zip, with the wine prefix and the version reader of the build WORKFLOW.
 windows() {
-	local zip reader
+	local zip reader workflow=$1
 	zip=$(package .zip)
 	# wine refuses a relative prefix: prerequisite gives the build folder's absolute path.
-	prerequisite reader "${KELBO_WINDOWS_BUILD:-$root/build/windows-x86}/tests/kelbo_version_reader.exe" windows-x86
+	prerequisite reader "${KELBO_WINDOWS_BUILD:-$root/build/$workflow}/tests/kelbo_version_reader.exe" "$workflow"
 	local build=${reader%/tests/kelbo_version_reader.exe}
 	checksums "$zip"
 	mkdir -p "$work/unpacked"
@@ -292,17 +299,19 @@ windows() {
 	grep -q "kelbo $version" "$folder/kelbo.txt" && ! grep -q $'\b' "$folder/kelbo.txt" &&
 		pass "kelbo.txt is the manual of kelbo $version as plain text" || fail "kelbo.txt"
 
-	local objdump=i686-w64-mingw32-objdump
-	if "$objdump" -h "$folder/kelbo.exe" | grep -q -e '\.debug' || [ -n "$(i686-w64-mingw32-nm "$folder/kelbo.exe" 2>/dev/null)" ]; then
+	local objdump=$KELBO_OBJDUMP
+	if "$objdump" -h "$folder/kelbo.exe" | grep -q -e '\.debug' || [ -n "$("$KELBO_NM" "$folder/kelbo.exe" 2>/dev/null)" ]; then
 		fail "kelbo.exe is not stripped"
 	else
 		pass "kelbo.exe is stripped"
 	fi
-	KELBO="$folder/kelbo.exe" OBJDUMP=$objdump PE_FORMAT=pei-i386 PE_MAGIC=PE32 STACK_RESERVE=$KELBO_STACK_RESERVE bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
-		pass "kelbo.exe is a PE32 console program with the system's DLLs only" || { fail "PE headers"; cat "$work/pe"; }
+	KELBO="$folder/kelbo.exe" OBJDUMP=$objdump PE_FORMAT=$KELBO_PE_FORMAT PE_MAGIC=$KELBO_PE_MAGIC \
+		STACK_RESERVE=$KELBO_STACK_RESERVE bash "$root/tests/pe_headers.sh" >"$work/pe" 2>&1 &&
+		pass "kelbo.exe is a $KELBO_PE_MAGIC console program with the system's DLLs only" || { fail "PE headers"; cat "$work/pe"; }
 
-	export KELBO_WINEPREFIX=$build/wine-prefix
-	local wine=$root/cmake/wine-run.sh
+	# The build's own prefix of the program's kind, which wine-run.sh names.
+	export KELBO_WINE_BUILD=$build
+	local wine=$KELBO_EMULATOR
 	KELBO="$folder/kelbo.exe" KELBO_EMULATOR=$wine KELBO_VERSION=$version \
 		KELBO_VERSION_READER=$reader bash "$root/tests/version_resource.sh" >"$work/version" 2>&1 &&
 		pass "the version resource reads $version" || { fail "version resource"; cat "$work/version"; }
@@ -312,7 +321,8 @@ windows() {
 
 case $target in
 linux) linux ;;
-linux-aarch64) linux_aarch64 ;;
-windows) windows ;;
+linux-aarch64 | linux-armhf | linux-x86) linux_unpacked "$target" ;;
+windows) windows windows-x86 ;;
+windows-x64) windows windows-x64 ;;
 esac
 finish

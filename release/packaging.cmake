@@ -48,8 +48,14 @@ if(WIN32)
   install(TARGETS kelbo RUNTIME DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
   install(FILES ${windows_texts} DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
 
+  # win32 or win64 by the width of a pointer, as the PE format is chosen.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(windows_name win64)
+  else()
+    set(windows_name win32)
+  endif()
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-win32)
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${windows_name})
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.zip)
 else()
   # Debian's hardening: checked string functions, and relocations read-only before main.
@@ -80,17 +86,25 @@ else()
   install(FILES README.md release/debian/copyright ${texts}/changelog.gz
     DESTINATION share/doc/kelbo COMPONENT deb EXCLUDE_FROM_ALL)
 
-  # Debian's name for the architecture; dpkg-shlibdeps looks up the libraries of that one.
+  # Debian's name for the architecture, which dpkg-shlibdeps looks up the libraries of, and
+  # the tarball's. A 32-bit x86 build is told by its pointers: linux-x86.cmake compiles with
+  # -m32 on the build machine, whose processor CMake reports.
   if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
     set(KELBO_DEB_ARCH arm64)
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+    set(tarball_arch aarch64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+    set(KELBO_DEB_ARCH armhf)
+    set(tarball_arch armhf)
+  elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(KELBO_DEB_ARCH i386)
+    set(tarball_arch i686)
   else()
     set(KELBO_DEB_ARCH amd64)
+    set(tarball_arch ${CMAKE_SYSTEM_PROCESSOR})
   endif()
 
   set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-linux-${tarball_arch})
   set(CPACK_DEBIAN_FILE_NAME kelbo_${PROJECT_VERSION}_${KELBO_DEB_ARCH}.deb)
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_DEBIAN_FILE_NAME})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
@@ -124,9 +138,12 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 # CPack itself gives every entry of every package the time SOURCE_DATE_EPOCH and sorts them;
 # the two scripts below and the zip's time zone (cpack_per_generator.cmake.in) cover what
-# CMake 3.25 leaves to the umask and the time zone.
-find_program(KELBO_AR ar REQUIRED)
-set(CPACK_KELBO_AR ${KELBO_AR})
+# CMake 3.25 leaves to the umask and the time zone. Only a .deb is an ar container: a
+# Windows build needs no ar.
+if(NOT WIN32)
+  find_program(KELBO_AR ar REQUIRED)
+  set(CPACK_KELBO_AR ${KELBO_AR})
+endif()
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/fixed_folder_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_packages.cmake)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake.in
@@ -136,14 +153,17 @@ include(CPack)
 
 # The facts that the release scripts are given: release/build.sh, check.sh, reproducible.sh.
 set(KELBO_TOOLS ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${CMAKE_ROOT}/Modules/CPack.cmake
-  ${CMAKE_MAKE_PROGRAM} ${CMAKE_STRIP} ${KELBO_GZIP} ${KELBO_AR})
+  ${CMAKE_MAKE_PROGRAM} ${CMAKE_STRIP} ${KELBO_GZIP})
 if(WIN32)
   list(APPEND KELBO_TOOLS ${CMAKE_RC_COMPILER} ${KELBO_MANDOC})
 else()
   find_program(KELBO_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
   find_program(KELBO_FILE file REQUIRED)
-  list(APPEND KELBO_TOOLS ${KELBO_DPKG_SHLIBDEPS} ${KELBO_FILE})
+  list(APPEND KELBO_TOOLS ${KELBO_AR} ${KELBO_DPKG_SHLIBDEPS} ${KELBO_FILE})
 endif()
 list(JOIN KELBO_TOOLS " " KELBO_TOOLS)
+# What runs the target's programs here (qemu-user, wine-run.sh), as the toolchain file says;
+# empty where they run as they are.
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " KELBO_EMULATOR)
 list(JOIN KELBO_PACKAGES " " KELBO_PACKAGES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/release.env.in ${CMAKE_BINARY_DIR}/release.env @ONLY)
