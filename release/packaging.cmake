@@ -35,13 +35,13 @@ if(WIN32)
   set(windows_texts ${texts}/README.txt ${texts}/LICENSE.txt ${texts}/kelbo.txt)
   set(windows_text ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
   add_custom_command(OUTPUT ${windows_texts}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/release/windows/README.txt
       -DOUTPUT=${texts}/README.txt -P ${windows_text}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE -DOUTPUT=${texts}/LICENSE.txt
       -P ${windows_text}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${KELBO_MANUAL} -DOUTPUT=${texts}/kelbo.txt
       -DMANDOC=${KELBO_MANDOC} -P ${windows_text}
-    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
+    DEPENDS ${CMAKE_SOURCE_DIR}/release/windows/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
       ${KELBO_MANUAL} ${windows_text}
     COMMENT "Writing the Windows package's texts")
   add_custom_target(kelbo_windows_texts ALL DEPENDS ${windows_texts})
