@@ -10,7 +10,6 @@ void open_local_clock()
 
 bool read_local_time(local_time *now)
 {
-	*now = local_time{};
 	struct timespec clock_now;
 	struct tm local;
 	if (clock_gettime(CLOCK_REALTIME, &clock_now) != 0)
