@@ -17,9 +17,7 @@ trap 'rm -rf "$work"' EXIT
 
 # Some runs expect no call at all, so a kernel that is not found by its name must fail here
 # rather than count 0.
-"$nm" --defined-only "$program" >"$work/symbols" || { echo "FAIL: nm cannot read $program"; exit 1; }
-awk -v symbol="$symbol" '$NF == symbol { found = 1 } END { exit !found }' "$work/symbols" ||
-	{ echo "FAIL: $program has no symbol $symbol, the kernel's name"; exit 1; }
+bash "$(dirname "$0")/require_symbols.sh" "$nm" "$program" "$symbol" || exit 1
 
 # fib(N) without wrapping, as the kernel's values are defined: 1 below 2.
 value=1 previous=1

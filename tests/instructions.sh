@@ -19,11 +19,7 @@ work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
 # A symbol that is not in the probe would count 0 instructions, which is below any limit.
-"$nm" --defined-only "$probe" >"$work/symbols" || { echo "FAIL: nm cannot read $probe"; exit 1; }
-for symbol in "$kernel_symbol" "$floor_symbol"; do
-	awk -v symbol="$symbol" '$NF == symbol { found = 1 } END { exit !found }' "$work/symbols" ||
-		{ echo "FAIL: $probe has no symbol $symbol"; exit 1; }
-done
+bash "$(dirname "$0")/require_symbols.sh" "$nm" "$probe" "$kernel_symbol" "$floor_symbol" || exit 1
 
 # The instructions executed in SYMBOL by `probe WHICH N`: with one instruction to a block
 # and no chaining, qemu logs every instruction executed, with the symbol it lies in.
