@@ -68,6 +68,17 @@ expect() {
 	echo "$what: $want"
 }
 
+# The bound K that the program names, under LIMIT, in its refusal of fib(10001) with the
+# arguments after it, into bound; the refusal itself into refusal.
+named_bound() {
+	local limit=$1
+	shift
+	probe "$limit" "$kelbo" 10001 "$@"
+	[[ $status -eq 1 && $err =~ ^\ fib_arg\ za\ duzy,\ najwyzej\ ([0-9]+)$'\r'$ ]] ||
+		fail "$limit KiB: fib(10001) $* gave status $status and $(printf %q "$err")"
+	bound=${BASH_REMATCH[1]} refusal=$err
+}
+
 case $mode in
 limited)
 	kelbo=${KELBO:?KELBO must name the program}
@@ -78,11 +89,7 @@ limited)
 		echo "SKIP: the hard stack limit of $hard KiB is below $limit"
 		exit 77
 	fi
-	probe "$limit" "$kelbo" 10001 1
-	[[ $status -eq 1 && $err =~ ^\ fib_arg\ za\ duzy,\ najwyzej\ ([0-9]+)$'\r'$ ]] ||
-		fail "$limit KiB: fib(10001) gave status $status and $(printf %q "$err")"
-	bound=${BASH_REMATCH[1]}
-	refusal=$err
+	named_bound "$limit" 1
 	echo "$limit KiB: bound $bound"
 	expect survives "fib($bound) on $limit KiB" "$limit" "$kelbo" "$bound" 1
 	if [ "$bound" -lt 10000 ]; then
@@ -91,14 +98,11 @@ limited)
 		expect survives "+0$bound on $limit KiB" "$limit" "$kelbo" "+0$bound" 1
 		expect survives "'  $bound' on $limit KiB" "$limit" "$kelbo" "  $bound" " 1"
 		expect refused "000$((bound + 1)) on $limit KiB" "$limit" "$kelbo" "000$((bound + 1))" 1
-		probe "$limit" "$kelbo" 10001 1 extra
-		[[ $status -eq 1 && $err =~ ^\ fib_arg\ za\ duzy,\ najwyzej\ ([0-9]+)$'\r'$ ]] ||
-			fail "$limit KiB: fib(10001) with a third argument gave status $status and $(printf %q "$err")"
-		extra_bound=${BASH_REMATCH[1]} refusal=$err
-		expect survives "fib($extra_bound) with a third argument on $limit KiB" "$limit" "$kelbo" "$extra_bound" 1 extra
-		expect refused "fib($((extra_bound + 1))) with a third argument on $limit KiB" "$limit" "$kelbo" $((extra_bound + 1)) 1 extra
 		expect survives "the probe's fib($((2 * bound))) on $limit KiB" "$limit" "$stack_probe" $((2 * bound))
 		expect overflows "the probe's fib($((limit * 256))) on $limit KiB" "$limit" "$stack_probe" $((limit * 256))
+		named_bound "$limit" 1 extra
+		expect survives "fib($bound) with a third argument on $limit KiB" "$limit" "$kelbo" "$bound" 1 extra
+		expect refused "fib($((bound + 1))) with a third argument on $limit KiB" "$limit" "$kelbo" $((bound + 1)) 1 extra
 	fi
 	;;
 reserved)
