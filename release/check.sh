@@ -166,6 +166,21 @@ figure_across_step() {
 	"$@" 34 "$runs" | tr -d '\r' | awk '{ print $5 }'
 }
 
+# The tarball TARBALL, unpacked and its program (left in tarball_program) run from where it
+# was unpacked, under the emulator given after it, if any: its files, its report, its static
+# link and every end-to-end case. False when it cannot be unpacked.
+check_tarball() {
+	local tarball=$1 emulator=${2:-}
+	mkdir -p "$work/opt"
+	tar -xzf "$dist/$tarball" -C "$work/opt" || { fail "tar cannot unpack $tarball"; return 1; }
+	check_listing "$work/opt" "$(tarball_files "${tarball%.tar.gz}")" "$tarball"
+	tarball_program=$work/opt/${tarball%.tar.gz}/bin/kelbo
+	(cd "$work" && check_report $emulator "$tarball_program")
+	check_static "$tarball_program"
+	run_cases "$tarball_program" "$emulator"
+	return 0
+}
+
 linux() {
 	local deb tarball clock
 	deb=$(package .deb) tarball=$(package .tar.gz)
@@ -206,15 +221,8 @@ linux() {
 		[ -z "$left" ] && pass "removing kelbo leaves nothing behind" || fail "left behind:$left"
 	fi
 
-	# The tarball, unpacked and run from where it was unpacked.
-	mkdir -p "$work/opt"
-	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
-		check_listing "$work/opt" "$(tarball_files "${tarball%.tar.gz}")" "$tarball"
-		local program=$work/opt/${tarball%.tar.gz}/bin/kelbo
-		(cd "$work" && check_report "$program")
-		check_static "$program"
-		run_cases "$program"
-
+	if check_tarball "$tarball"; then
+		local program=$tarball_program
 		# Static, it still takes its local time from TZ and from /etc/localtime: a zone whose
 		# clock steps an hour forward during the run puts the hour into the figure.
 		local runs figure
@@ -235,8 +243,6 @@ linux() {
 			# Not a missing package: a chroot, for one, cannot give a mount namespace.
 			skip "/etc/localtime: no mount namespace of its own can be made here (unshare --mount)"
 		fi
-	else
-		fail "tar cannot unpack $tarball"
 	fi
 }
 
@@ -262,16 +268,7 @@ linux_unpacked() {
 		fail "dpkg-deb cannot unpack $deb"
 	fi
 
-	mkdir -p "$work/opt"
-	if tar -xzf "$dist/$tarball" -C "$work/opt"; then
-		check_listing "$work/opt" "$(tarball_files "${tarball%.tar.gz}")" "$tarball"
-		local program=$work/opt/${tarball%.tar.gz}/bin/kelbo
-		(cd "$work" && check_report $emulator "$program")
-		check_static "$program"
-		run_cases "$program" "$emulator"
-	else
-		fail "tar cannot unpack $tarball"
-	fi
+	check_tarball "$tarball" "$emulator"
 }
 
 # The zip, with the wine prefix and the version reader of the build WORKFLOW.
