@@ -101,7 +101,7 @@ void arguments(benchmark::internal::Benchmark *benchmark)
 
 BENCHMARK(evaluate<fib>)->Name("kernel")->Apply(arguments);
 BENCHMARK(evaluate<fib_unoptimised>)->Name("unoptimised")->Apply(arguments);
-#if defined(__x86_64__) || defined(__aarch64__) || defined(__arm__)
+#if defined(KELBO_HAS_FLOOR)
 BENCHMARK(evaluate<fib_floor>)->Name("floor")->Apply(arguments);
 #endif
 

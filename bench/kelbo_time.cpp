@@ -40,7 +40,7 @@ const form forms[] = {
 	{"sysv_abi", evaluate<fib_sysv_abi>},
 #endif
 	{"unoptimised", evaluate<fib_unoptimised>},
-#if defined(__x86_64__) || defined(__aarch64__) || defined(__arm__)
+#if defined(KELBO_HAS_FLOOR)
 	{"floor", evaluate<fib_floor>},
 #endif
 };
