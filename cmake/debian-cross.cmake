@@ -1,0 +1,17 @@
+# What every toolchain file of a Debian cross compiler for Linux shares, included once it has
+# set cross_triplet (the compilers' prefix, aarch64-linux-gnu), cross_qemu (the statically
+# linked qemu-user of its architecture) and CMAKE_SYSTEM_PROCESSOR. The tests run the
+# programs under qemu-user (qemu-user-static), with the cross libraries as the guest's system.
+set(CMAKE_SYSTEM_NAME Linux)
+
+set(CMAKE_C_COMPILER ${cross_triplet}-gcc)
+set(CMAKE_CXX_COMPILER ${cross_triplet}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${cross_triplet} /usr/lib/${cross_triplet}/cmake)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+# The statically linked qemu: a preloaded library in the environment is the guest's alone.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_qemu} -L /usr/${cross_triplet})
