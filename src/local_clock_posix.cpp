@@ -4,26 +4,34 @@
 
 void open_local_clock()
 {
-	// The first localtime_r would otherwise read the zone file, inside the timed region.
+	// The first localtime_r would otherwise read the zone file.
 	tzset();
 }
 
-bool read_local_time(local_time *now)
+bool read_clock(clock_reading *reading)
 {
-	struct timespec clock_now;
+	struct timespec now;
+	if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+		return false;
+	reading->seconds = now.tv_sec;
+	reading->nanoseconds = static_cast<std::int32_t>(now.tv_nsec);
+	return true;
+}
+
+bool local_time_of(const clock_reading *reading, local_time *now)
+{
+	std::time_t seconds = static_cast<std::time_t>(reading->seconds);
 	struct tm local;
-	if (clock_gettime(CLOCK_REALTIME, &clock_now) != 0)
-		return false;
 	// localtime_r, not localtime: no shared buffer; it also reads TZ as localtime does.
-	if (localtime_r(&clock_now.tv_sec, &local) == nullptr)
+	if (localtime_r(&seconds, &local) == nullptr)
 		return false;
-	// tm_year counts from 1900; in 64 bits, so that no year the system can give overflows.
-	now->year = static_cast<std::int32_t>(std::int64_t{local.tm_year} + 1900);
+	// tm_year counts from 1900 and may be INT_MAX itself, so the year takes 64 bits.
+	now->year = std::int64_t{local.tm_year} + 1900;
 	now->month = static_cast<std::uint16_t>(local.tm_mon + 1);
 	now->day = static_cast<std::uint16_t>(local.tm_mday);
 	now->hour = static_cast<std::uint16_t>(local.tm_hour);
 	now->minute = static_cast<std::uint16_t>(local.tm_min);
 	now->second = static_cast<std::uint16_t>(local.tm_sec);
-	now->millisecond = static_cast<std::uint16_t>(clock_now.tv_nsec / 1000000);
+	now->millisecond = static_cast<std::uint16_t>(reading->nanoseconds / 1000000);
 	return true;
 }

@@ -7,16 +7,25 @@ void open_local_clock()
 	// GetLocalTime needs nothing loaded first.
 }
 
-bool read_local_time(local_time *now)
+bool read_clock(clock_reading *reading)
 {
+	// One call gives the local time itself, so there is nothing left to convert afterwards.
 	SYSTEMTIME local;
 	GetLocalTime(&local); // cannot fail
-	now->year = local.wYear;
-	now->month = local.wMonth;
-	now->day = local.wDay;
-	now->hour = local.wHour;
-	now->minute = local.wMinute;
-	now->second = local.wSecond;
-	now->millisecond = local.wMilliseconds;
+	reading->seconds = 0;
+	reading->nanoseconds = 0;
+	reading->local.year = local.wYear;
+	reading->local.month = local.wMonth;
+	reading->local.day = local.wDay;
+	reading->local.hour = local.wHour;
+	reading->local.minute = local.wMinute;
+	reading->local.second = local.wSecond;
+	reading->local.millisecond = local.wMilliseconds;
+	return true;
+}
+
+bool local_time_of(const clock_reading *reading, local_time *now)
+{
+	*now = reading->local;
 	return true;
 }

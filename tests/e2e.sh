@@ -45,6 +45,11 @@ declare -A clocks=(
 	[after_2038]='UTC|2038-01-19 03:14:08 UTC|2038-01-19 03:14:09.50 UTC'
 	# 2100 is no leap year: 28 February is followed by 1 March.
 	[in_2100]='UTC|2100-02-28 23:59:59 UTC|2100-03-01 00:00:00.50 UTC'
+	# The last second of the year 2^31 - 1, then the first of 2^31, whose number a 32-bit
+	# year would wrap.
+	[year_2_to_the_31]='UTC|@67767976233532799.5|@67767976233532800.5'
+	# 146097 days and 0.72 s: more seconds than a double holds with their hundredths exact.
+	[four_centuries]='UTC|2026-12-22 12:00:00 UTC|2426-12-22 12:00:00.72 UTC'
 	[first_reading_fails]='UTC|fail'
 	[second_reading_fails]='UTC|2026-12-22 12:00:00 UTC|fail'
 	# A time whose year does not fit the C library's: it has no local time.
@@ -72,13 +77,18 @@ skip() {
 
 # Runs the program on the arguments, its output going where HOW says, and leaves
 # status, out and err behind. HOW may be clock:NAME, to a file with a scripted clock; else the
-# clock stands still. The clock is preloaded into the program alone.
+# clock stands still. The clock is preloaded into the program alone. HOW call_order also
+# logs the clock's readings and conversions, and fails unless both readings come first.
 run() {
 	local how=$1 name=still
 	shift
 	local clock=()
 	frozen=0 figure_below=
-	case $how in clock:*) name=${how#clock:} how=file ;; esac
+	local logged=0
+	case $how in
+	clock:*) name=${how#clock:} how=file ;;
+	call_order) logged=1 how=file ;;
+	esac
 	# The slow zone is read by the system's own clock: a scripted one would hide the wait.
 	if [ -n "$clock_lib" ] && [ "$how" != slow_zone ]; then
 		local script=${clocks[$name]:?no clock $name} zone readings=() reading
@@ -94,6 +104,7 @@ run() {
 			script+=${script:+,}$reading
 		done
 		clock=(LD_PRELOAD="$clock_lib" KELBO_CLOCK="$script" TZ="$zone")
+		[ "$logged" -eq 0 ] || clock+=(KELBO_CLOCK_LOG="$work/calls")
 		[ "$name" != still ] || frozen=1
 	fi
 	local cmd=("${kelbo[@]}" "$@")
@@ -128,6 +139,13 @@ run() {
 		;;
 	*) fail "unknown way to run: $how" ;;
 	esac
+	if [ "$logged" -eq 1 ]; then
+		# The two readings bracket the loop alone: both are converted after the second.
+		local order
+		order=$(awk '{ printf "%s ", $1 }' "$work/calls" 2>/dev/null)
+		[ "$order" == "reading reading conversion conversion " ] ||
+			fail "the clock's calls came in the order: ${order:-none}"
+	fi
 	out=$(cat "$work/out"; printf x)
 	out=${out%x}
 	err=$(cat "$work/err"; printf x)
@@ -171,7 +189,7 @@ check() {
 	[[ $name =~ ^[a-z0-9_]+$ ]] || fail "malformed case name $(printf %q "$name")"
 	[ "${6:-}" == -- ] || fail "case $name: no -- before its arguments"
 	[[ $want_status =~ ^[0-9]+$ ]] || fail "case $name: status $(printf %q "$want_status")"
-	case $how in file | pipe | full | closed | broken_pipe | tty | slow_zone | clock:*) ;; *) fail "case $name: unknown way to run $how" ;; esac
+	case $how in file | pipe | full | closed | broken_pipe | tty | slow_zone | call_order | clock:*) ;; *) fail "case $name: unknown way to run $how" ;; esac
 	[ -z "${names[$name]:-}" ] || fail "case $name is listed twice"
 	names[$name]=1
 	shift 6
@@ -191,7 +209,7 @@ check() {
 		[ "$(printf '%s ' "$@" | wc -c)" -lt 32000 ] || skip "longer than a Windows command line"
 	fi
 	case $how in
-	clock:*) [ -n "$clock_lib" ] || skip "no scripted clock for this program (Windows, or static)" ;;
+	clock:* | call_order) [ -n "$clock_lib" ] || skip "no scripted clock for this program (Windows, or static)" ;;
 	esac
 	run "$how" "$@"
 	[ "$status" -eq "$want_status" ] || fail "exit status $status, want $want_status"
@@ -263,6 +281,10 @@ check report_output_closed  closed 1 ''                                         
 check report_pipe_gone      broken_pipe 141 ''                                                  '' -- 20 1
 # The time zone is loaded before the first reading: a slow zone file stays out of the figure.
 check slow_zone_file        slow_zone 0 ' 1 iteracji fib(1) trwalo FIGURE sek. \r\n'              '' -- 1 1
+# Nothing but the repetitions lies between the two readings, not even turning the first
+# into local time: for no repetitions as for some.
+check readings_bracket_the_loop   call_order 0 ' 0 iteracji fib(1) trwalo 0.000000 sek. \r\n'  '' -- 1 0
+check readings_bracket_repetitions call_order 0 ' 3 iteracji fib(10) trwalo 0.000000 sek. \r\n' '' -- 10 3
 # The figure is what the local clock shows between the readings: a clock set back or forward
 # enters it unchanged, and every midnight crossed counts a day.
 check clock_set_back_10_s   clock:set_back_10_s      0 ' 1 iteracji fib(20) trwalo -8.590000 sek. \r\n'    '' -- 20 1
@@ -282,6 +304,9 @@ check no_local_time         clock:no_local_time        1 ''                     
 check clock_past_2038       clock:past_2038      0 ' 1 iteracji fib(20) trwalo 2.250000 sek. \r\n'     '' -- 20 1
 check clock_after_2038      clock:after_2038     0 ' 1 iteracji fib(20) trwalo 1.500000 sek. \r\n'     '' -- 20 1
 check clock_in_2100         clock:in_2100        0 ' 1 iteracji fib(20) trwalo 1.500000 sek. \r\n'     '' -- 20 1
+# At the far ends of the clock the figure keeps its form and its value to the hundredth.
+check clock_in_year_2_to_31 clock:year_2_to_the_31 0 ' 1 iteracji fib(20) trwalo 1.000000 sek. \r\n'   '' -- 20 1
+check clock_four_centuries  clock:four_centuries   0 ' 1 iteracji fib(20) trwalo 12622780800.720000 sek. \r\n' '' -- 20 1
 
 [ "$want" == --list ] || [ "$found" -eq 1 ] || fail "no such case"
 exit 0

@@ -4,6 +4,11 @@
 // nine decimals ("1798026000.50"), or "fail" for a clock that cannot be read. Every other
 // clock, and a program without KELBO_CLOCK, reads the system's.
 //
+// With KELBO_CLOCK_LOG naming a file, every reading of CLOCK_REALTIME and every conversion to
+// local time is logged, "reading" or "conversion" and the monotonic clock's nanoseconds at that
+// moment, and the log is written there as the program ends: the order says what the timed
+// region holds, the times how long.
+//
 // On 32-bit Linux glibc has two calls: clock_gettime, whose 32-bit seconds end in January
 // 2038 (then it fails with EOVERFLOW, as glibc's does), and __clock_gettime64, which a program
 // built for 64-bit time calls instead. This library is built for 32-bit time, so that it can
@@ -11,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -62,15 +68,62 @@ template <class function> function next_of(const char *name)
 	return reinterpret_cast<function>(dlsym(RTLD_NEXT, name));
 }
 
+// The system's own calls, looked up as the library loads: a lookup during the run would stand
+// between the readings that a log times.
+using clock_call = int (*)(clockid_t, struct timespec *);
+using conversion_call = struct tm *(*)(const std::time_t *, struct tm *);
+clock_call system_clock;
+conversion_call system_conversion;
+
+__attribute__((constructor)) void find_system_calls()
+{
+	system_clock = next_of<clock_call>("clock_gettime");
+	system_conversion = next_of<conversion_call>("localtime_r");
+}
+
+// The events of the run, kept in memory, so that logging adds no system call between them.
+struct event {
+	const char *name;
+	long long nanoseconds;
+};
+event events[64];
+int events_logged;
+
+void log_event(const char *name)
+{
+	const char *log = std::getenv("KELBO_CLOCK_LOG");
+	if (log == nullptr || *log == '\0' || events_logged == sizeof events / sizeof events[0])
+		return;
+	struct timespec now {};
+	system_clock(CLOCK_MONOTONIC, &now);
+	events[events_logged++] = event{name, static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec};
+}
+
+// Writes the log as the program ends, one line an event; a lost line would make a wrong
+// order look right, so a failed write ends the program abnormally.
+__attribute__((destructor)) void write_log()
+{
+	const char *log = std::getenv("KELBO_CLOCK_LOG");
+	if (log == nullptr || *log == '\0')
+		return;
+	std::FILE *file = std::fopen(log, "w");
+	if (file == nullptr)
+		std::abort();
+	for (int i = 0; i < events_logged; i++)
+		std::fprintf(file, "%s %lld\n", events[i].name, events[i].nanoseconds);
+	if (std::fclose(file) != 0)
+		std::abort();
+}
+
 } // namespace
 
 extern "C" int clock_gettime(clockid_t id, struct timespec *when)
 {
+	if (id == CLOCK_REALTIME)
+		log_event("reading");
 	reading now;
-	if (!scripted(id, &now)) {
-		static auto system_clock = next_of<int (*)(clockid_t, struct timespec *)>("clock_gettime");
+	if (!scripted(id, &now))
 		return system_clock(id, when);
-	}
 	if (now.fails) {
 		errno = EINVAL;
 		return -1;
@@ -84,6 +137,12 @@ extern "C" int clock_gettime(clockid_t id, struct timespec *when)
 	return 0;
 }
 
+extern "C" struct tm *localtime_r(const std::time_t *seconds, struct tm *local)
+{
+	log_event("conversion");
+	return system_conversion(seconds, local);
+}
+
 #if defined(__TIMESIZE) && __TIMESIZE == 32
 // glibc's struct __timespec64 on a 32-bit little-endian machine.
 struct timespec64 {
@@ -92,13 +151,24 @@ struct timespec64 {
 	std::int32_t padding;
 };
 
+using clock_call64 = int (*)(clockid_t, timespec64 *);
+using conversion_call64 = struct tm *(*)(const std::int64_t *, struct tm *);
+static clock_call64 system_clock64;
+static conversion_call64 system_conversion64;
+
+__attribute__((constructor)) static void find_system_calls64()
+{
+	system_clock64 = next_of<clock_call64>("__clock_gettime64");
+	system_conversion64 = next_of<conversion_call64>("__localtime64_r");
+}
+
 extern "C" int __clock_gettime64(clockid_t id, timespec64 *when)
 {
+	if (id == CLOCK_REALTIME)
+		log_event("reading");
 	reading now;
-	if (!scripted(id, &now)) {
-		static auto system_clock = next_of<int (*)(clockid_t, timespec64 *)>("__clock_gettime64");
-		return system_clock(id, when);
-	}
+	if (!scripted(id, &now))
+		return system_clock64(id, when);
 	if (now.fails) {
 		errno = EINVAL;
 		return -1;
@@ -107,5 +177,11 @@ extern "C" int __clock_gettime64(clockid_t id, timespec64 *when)
 	when->tv_nsec = static_cast<std::int32_t>(now.nanoseconds);
 	when->padding = 0;
 	return 0;
+}
+
+extern "C" struct tm *__localtime64_r(const std::int64_t *seconds, struct tm *local)
+{
+	log_event("conversion");
+	return system_conversion64(seconds, local);
 }
 #endif

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Calendar, DateTest, testing::Values(
 	date_case{"epoch_to_today", {1970, 1, 1, 0, 0, 0, 0}, {2026, 12, 22, 0, 0, 0, 0}, 20809},
 	date_case{"one_era", {1600, 3, 1, 0, 0, 0, 0}, {2000, 3, 1, 0, 0, 0, 0}, 146097},
 	date_case{"before_year_0", {-1, 12, 31, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0, 0}, 1},
+	date_case{"into_year_2_to_the_31", {2147483647, 12, 31, 0, 0, 0, 0}, {2147483648, 1, 1, 0, 0, 0, 0}, 1},
+	date_case{"the_calendars_ends", {-2147481748, 1, 1, 0, 0, 0, 0}, {2147485547, 1, 1, 0, 0, 0, 0}, 1568704592244},
 	date_case{"set_back_a_day", {2026, 12, 23, 0, 0, 1, 0}, {2026, 12, 22, 23, 59, 59, 0}, -1}),
 	[](const testing::TestParamInfo<date_case> &info) { return std::string(info.param.name); });
 
@@ -115,6 +117,17 @@ TEST_P(ElapsedTest, ReportsTheSecondsBetween)
 {
 	const span_case &span = GetParam();
 	EXPECT_EQ(as_reported(elapsed_seconds(span.start, span.end, span.days)), span.reported);
+}
+
+// The report's figure is written from the whole hundredths, to the same text.
+TEST_P(ElapsedTest, WritesTheSameFigureFromItsHundredths)
+{
+	const span_case &span = GetParam();
+	std::int64_t hundredths = 0;
+	ASSERT_TRUE(elapsed_hundredths(span.start, span.end, span.days, &hundredths));
+	char text[seconds_text_size];
+	write_seconds(text, hundredths);
+	EXPECT_EQ(std::string(text), span.reported);
 }
 
 std::string name_of(const testing::TestParamInfo<span_case> &info)
@@ -152,5 +165,66 @@ INSTANTIATE_TEST_SUITE_P(ClockMoved, ElapsedTest, testing::Values(
 	span_case{"back_a_hundredth", at(12, 0, 0, 1), at(12, 0, 0, 0), 0, "-0.010000"},
 	span_case{"back_across_midnight", at(0, 0, 5, 0), at(23, 59, 58, 0), -1, "-7.000000"}),
 	name_of);
+
+// Spans that a double cannot hold to the hundredth: the figure keeps its form and its value.
+struct far_span_case {
+	const char *name;
+	time_of_day start;
+	time_of_day end;
+	std::int64_t days;
+	const char *written; // nullptr: too long for 64 bits of hundredths, a clock failure
+};
+
+class FarSpanTest : public testing::TestWithParam<far_span_case> {};
+
+TEST_P(FarSpanTest, WritesEveryHundredthOrRefuses)
+{
+	const far_span_case &span = GetParam();
+	std::int64_t hundredths = 0;
+	bool fits = elapsed_hundredths(span.start, span.end, span.days, &hundredths);
+	if (span.written == nullptr) {
+		EXPECT_FALSE(fits);
+		return;
+	}
+	ASSERT_TRUE(fits);
+	char text[seconds_text_size];
+	write_seconds(text, hundredths);
+	EXPECT_EQ(std::string(text), span.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(FarEnds, FarSpanTest, testing::Values(
+	far_span_case{"four_centuries", at(12, 0, 0, 0), at(12, 0, 0, 72), 146097, "12622780800.720000"},
+	far_span_case{"four_centuries_back", at(12, 0, 0, 72), at(12, 0, 0, 0), -146097, "-12622780800.720000"},
+	far_span_case{"a_trillion_days", at(0, 0, 0, 0), at(23, 59, 59, 99), 1000000000000, "86400000000086399.990000"},
+	far_span_case{"beyond_64_bits", at(0, 0, 0, 0), at(0, 0, 0, 0), 1100000000000, nullptr},
+	// From the first year that the C library's calendar holds to its last.
+	far_span_case{"the_calendars_ends", at(0, 0, 0, 0), at(0, 0, 0, 1), 1568704592244, nullptr},
+	far_span_case{"beyond_64_bits_back", at(0, 0, 0, 0), at(0, 0, 0, 0), -1100000000000, nullptr}),
+	[](const testing::TestParamInfo<far_span_case> &info) { return std::string(info.param.name); });
+
+// The written form alone, at the edges of its range and of its sign.
+struct written_case {
+	const char *name;
+	std::int64_t hundredths;
+	const char *written;
+};
+
+class WriteSecondsTest : public testing::TestWithParam<written_case> {};
+
+TEST_P(WriteSecondsTest, WritesSecondsPointTwoDigitsFourZeros)
+{
+	char text[seconds_text_size];
+	write_seconds(text, GetParam().hundredths);
+	EXPECT_EQ(std::string(text), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, WriteSecondsTest, testing::Values(
+	written_case{"zero", 0, "0.000000"},
+	written_case{"one_hundredth", 1, "0.010000"},
+	written_case{"back_a_hundredth", -1, "-0.010000"},
+	written_case{"back_a_second", -100, "-1.000000"},
+	written_case{"largest", INT64_MAX, "92233720368547758.070000"},
+	written_case{"most_negative", INT64_MIN, "-92233720368547758.080000"}),
+	[](const testing::TestParamInfo<written_case> &info) { return std::string(info.param.name); });
 
 } // namespace
