@@ -48,6 +48,9 @@ declare -A clocks=(
 	# The last second of the year 2^31 - 1, then the first of 2^31, whose number a 32-bit
 	# year would wrap.
 	[year_2_to_the_31]='UTC|@67767976233532799.5|@67767976233532800.5'
+	# 23:59:59.50 to 00:00:00.50 across the leap second 23:59:60 that a right/ zone shows: two
+	# seconds, of which the stamps' fields count one.
+	[across_a_leap_second]='right/UTC|@1483228825.5|@1483228827.5'
 	# 146097 days and 0.72 s: more seconds than a double holds with their hundredths exact.
 	[four_centuries]='UTC|2026-12-22 12:00:00 UTC|2426-12-22 12:00:00.72 UTC'
 	[first_reading_fails]='UTC|fail'
@@ -93,6 +96,8 @@ run() {
 	if [ -n "$clock_lib" ] && [ "$how" != slow_zone ]; then
 		local script=${clocks[$name]:?no clock $name} zone readings=() reading
 		IFS='|' read -r zone script <<<"$script"
+		# Debian 13 keeps the right/ zones, which count leap seconds, in tzdata-legacy.
+		[ -e "/usr/share/zoneinfo/$zone" ] || skip "no time zone $zone here (Debian's tzdata, or tzdata-legacy from Debian 13 on)"
 		IFS='|' read -r -a readings <<<"$script"
 		script=
 		for reading in "${readings[@]}"; do
@@ -295,6 +300,7 @@ check summer_time_starts    clock:summer_time_starts 0 ' 1 iteracji fib(20) trwa
 check across_midnight       clock:across_midnight    0 ' 40 iteracji fib(20) trwalo 1.750000 sek. \r\n'    '' -- 20 40
 check across_two_midnights  clock:two_midnights      0 ' 1 iteracji fib(20) trwalo 93600.000000 sek. \r\n' '' -- 20 1
 check across_local_midnight clock:local_midnight     0 ' 1 iteracji fib(20) trwalo 3600.000000 sek. \r\n'  '' -- 20 1
+check across_leap_second    clock:across_a_leap_second 0 ' 1 iteracji fib(20) trwalo 1.000000 sek. \r\n' '' -- 20 1
 
 # A clock that cannot be read, or gives no local time, makes no figure: no report, an error.
 check first_reading_fails   clock:first_reading_fails  1 ''                                 "$clock_failed" -- 20 1
