@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fib.h"
+#include "fib_floor.h"
 #include "references.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fib.h"
+#include "fib_floor.h"
 #include "keep.h"
 #include "references.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// Two references on the kernel's call tree, with its values and its calls.
+// The references on the kernel's call tree besides the floor (fib_floor.h), with its calls.
 
 // Calls that one evaluation of fib(n) makes: 2 * fib(n) - 1, fib(n) without wrapping.
 inline double calls_of(std::int64_t n)
@@ -19,14 +19,6 @@ inline double calls_of(std::int64_t n)
 
 // The same recursion compiled without optimisation.
 std::int32_t fib_unoptimised(std::int32_t n);
-
-// Hand-written assembly with the fewest instructions per call (x86-64, 32- and 64-bit ARM).
-// On x86-64 it takes the System V convention, in a Windows program too.
-#if defined(__x86_64__)
-extern "C" __attribute__((sysv_abi)) std::int32_t fib_floor(std::int32_t n);
-#else
-extern "C" std::int32_t fib_floor(std::int32_t n);
-#endif
 
 #if defined(_WIN64)
 // The kernel's source built under each of the two conventions a Windows x64 program can use.

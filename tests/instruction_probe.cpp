@@ -8,7 +8,7 @@
 
 #include "decimal_conversion.h"
 #include "fib.h"
-#include "references.h"
+#include "fib_floor.h"
 
 int main(int argc, char *argv[])
 {

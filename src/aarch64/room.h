@@ -1,0 +1,3 @@
+// 64-bit ARM. The stack that one level of the recursion takes: the one saved register and
+// the link register, its own form of the kernel (fib.cpp) built without a frame pointer.
+constexpr std::size_t fib_frame_bytes = 16;

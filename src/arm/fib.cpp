@@ -1,0 +1,17 @@
+#include "fib.h"
+
+#include "keep.h"
+
+// On a cache line of its own: where the code falls moves the cost per call by a tenth or
+// more, and at the start of a line it runs within a few percent of the hand-written floor.
+__attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
+{
+	if (n < 2)
+		return 1;
+	// n - 1, made opaque before the first call, lives across both calls beside fib(n - 2):
+	// two saved registers and two moves, where n alone would be swapped through a third.
+	std::uint32_t less = keep_value(static_cast<std::uint32_t>(n) - 1u);
+	std::uint32_t first = static_cast<std::uint32_t>(fib(n - 2));
+	std::uint32_t second = keep_value(static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(less))));
+	return static_cast<std::int32_t>(first + second);
+}
