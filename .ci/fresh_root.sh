@@ -34,9 +34,9 @@ for name in "${names[@]}"; do
 	fi
 done
 
-# This machine's Debian 12 entries of its apt sources, for SUITE (bookworm-updates becomes
-# trixie-updates), one "URI SUITE COMPONENT..." a line, from the deb822 file and the one-line
-# file alike.
+# This machine's apt sources, one "URI SUITE COMPONENT..." a line, from the deb822 file and
+# the one-line file alike; of them, the Debian 12 entries, for SUITE (bookworm-updates becomes
+# trixie-updates).
 apt_sources() {
 	local deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
 	if [ -f "$deb822" ]; then
@@ -58,10 +58,10 @@ apt_sources() {
 	fi
 	if [ -f "$oneline" ]; then
 		sed -n 's/\[[^]]*\]//; s/^deb[[:space:]]\+\([^[:space:]]\+\)[[:space:]]\+\(.*\)$/\1 \2/p' "$oneline"
-	fi | awk -v suite="$suite" '$2 ~ /^bookworm($|-)/ { sub(/^bookworm/, suite, $2); print }'
+	fi
 }
 
-sources=$(apt_sources)
+sources=$(apt_sources | awk -v suite="$suite" '$2 ~ /^bookworm($|-)/ { sub(/^bookworm/, suite, $2); print }')
 mirror=$(awk -v suite="$suite" '$2 == suite { print $1; exit }' <<<"$sources")
 [ -n "$mirror" ] || { echo "FAIL: no bookworm entry in this machine's apt sources"; exit 1; }
 
