@@ -141,8 +141,13 @@ record=kelbo-$version.buildinfo
 # Beside the builds' inputs: git, which wrote the source tarball, and the Perl modules with
 # which dpkg-shlibdeps reads the libraries' symbols.
 shlibs_module=$(perl -MDpkg::Shlibs -e 'print $INC{"Dpkg/Shlibs.pm"}')
-packages=$(for build in "${builds[@]}"; do owners $(inputs "$build"); done
-	owners "$(command -v git)" "$shlibs_module"; shlibs_packages)
+files=()
+for build in "${builds[@]}"; do
+	listed=$(inputs "$build") || die "cannot tell which files went into $build"
+	files+=($listed)
+done
+packages=$(owners "${files[@]}" "$(command -v git)" "$shlibs_module") || exit 1
+packages+=$'\n'$(shlibs_packages)
 packages=$(LC_ALL=C sort -u <<<"$packages")
 {
 	echo "Format: 1.0"
