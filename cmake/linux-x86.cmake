@@ -7,4 +7,4 @@ set(CMAKE_CXX_FLAGS_INIT -m32)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
 # The tarball is named after the processor the code is for, not the build machine's.
-set(KELBO_PACKAGE_PROCESSOR i686)
+set(KELBO_PACKAGE_PLATFORM linux-i686)

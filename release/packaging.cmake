@@ -28,6 +28,15 @@ endif()
 
 set(texts ${CMAKE_BINARY_DIR}/texts)
 
+# The packages' name after the version: the toolchain file's KELBO_PACKAGE_PLATFORM (win64,
+# linux-armhf), else that of this Linux machine's processor (linux-x86_64).
+if(NOT DEFINED KELBO_PACKAGE_PLATFORM)
+  if(WIN32)
+    message(FATAL_ERROR "The toolchain file sets no KELBO_PACKAGE_PLATFORM: no name for the zip")
+  endif()
+  set(KELBO_PACKAGE_PLATFORM linux-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
 if(WIN32)
   # kelbo.exe with the texts beside it, each with CR LF line ends.
   find_program(KELBO_MANDOC mandoc REQUIRED)
@@ -48,14 +57,8 @@ if(WIN32)
   install(TARGETS kelbo RUNTIME DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
   install(FILES ${windows_texts} DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
 
-  # win32 or win64 by the width of a pointer, as the PE format is chosen.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(windows_name win64)
-  else()
-    set(windows_name win32)
-  endif()
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${windows_name})
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${KELBO_PACKAGE_PLATFORM})
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.zip)
 else()
   # Debian's hardening: checked string functions, and relocations read-only before main.
@@ -104,13 +107,8 @@ else()
     message(FATAL_ERROR "dpkg-architecture knows no Debian architecture for the compiler's "
       "triplet '${CMAKE_LIBRARY_ARCHITECTURE}': ${warning}")
   endif()
-  # The tarball's processor, as the toolchain file names it (armhf, i686), else CMake's.
-  if(NOT DEFINED KELBO_PACKAGE_PROCESSOR)
-    set(KELBO_PACKAGE_PROCESSOR ${CMAKE_SYSTEM_PROCESSOR})
-  endif()
-
   set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-linux-${KELBO_PACKAGE_PROCESSOR})
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${KELBO_PACKAGE_PLATFORM})
   set(CPACK_DEBIAN_FILE_NAME kelbo_${PROJECT_VERSION}_${KELBO_DEB_ARCH}.deb)
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_DEBIAN_FILE_NAME})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
