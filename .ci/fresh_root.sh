@@ -1,37 +1,42 @@
 #!/usr/bin/env bash
-# Proves the README's build-and-run line and its test line where a user first meets them: a
-# fresh minimal Debian 12 root, made with debootstrap from the package registry that this
-# machine's apt uses, with a clone of the tree in it. Each line runs there exactly as the
-# README writes it, as root, with no terminal and the environment of a fresh root shell.
+# Proves the documents' lines where a user first meets them: a fresh minimal root of the
+# Debian release SUITE, made with debootstrap from the package registry that this machine's
+# apt uses, with a clone of the tree in it. Each line runs there exactly as the document writes
+# it, as root, with no terminal and the environment of a fresh root shell, each in a fresh copy
+# of the root, so that none finds what another installed (they share apt's download cache).
 #
-# usage: fresh_root.sh, as root, from inside the tree. The lines are the code blocks after the
-# markers <!-- ci: build-and-run --> and <!-- ci: test --> in README.md; a missing marker
+# usage: fresh_root.sh SUITE (bookworm, trixie), as root, from inside the tree. The lines are
+# the code blocks after the markers <!-- ci: build-and-run --> and <!-- ci: test --> in
+# README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a missing marker
 # fails. The clone is of the commit checked out: what is not committed is not tried.
 set -euo pipefail
+suite=${1:?usage: fresh_root.sh SUITE}
 tree=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 [ "$(id -u)" -eq 0 ] || { echo "FAIL: fresh_root.sh makes a root with debootstrap: run it as root"; exit 1; }
 
-# The code block that follows the line <!-- ci: NAME --> in the README, exactly as written.
-readme_block() {
-	awk -v marker="<!-- ci: $1 -->" '
+# The code block that follows the line <!-- ci: NAME --> in FILE, exactly as written.
+marked_block() {
+	awk -v marker="<!-- ci: $2 -->" '
 		$0 == marker { found++; state = 1; next }
 		state == 1 { if ($0 !~ /^```/) { bad = 1; exit } state = 2; next }
 		state == 2 { if ($0 ~ /^```/) { state = 3; next } print }
 		END {
 			if (found != 1 || bad || state != 3) exit 1
-		}' "$tree/README.md"
+		}' "$tree/$1"
 }
 
-declare -A lines
-for name in build-and-run test; do
-	if ! lines[$name]=$(readme_block "$name") || [ -z "${lines[$name]}" ]; then
-		echo "FAIL: README.md needs exactly one line <!-- ci: $name --> right before a code block"
+names=(build-and-run test cross)
+declare -A lines files=([build-and-run]=README.md [test]=README.md [cross]=CONTRIBUTING.md)
+for name in "${names[@]}"; do
+	if ! lines[$name]=$(marked_block "${files[$name]}" "$name") || [ -z "${lines[$name]}" ]; then
+		echo "FAIL: ${files[$name]} needs exactly one line <!-- ci: $name --> right before a code block"
 		exit 1
 	fi
 done
 
-# The Debian 12 entries of this machine's apt sources, one "URI SUITE COMPONENT..." a line,
-# from the deb822 file and the one-line file alike.
+# This machine's apt sources, one "URI SUITE COMPONENT..." a line, from the deb822 file and
+# the one-line file alike; of them, the Debian 12 entries, for SUITE (bookworm-updates becomes
+# trixie-updates).
 apt_sources() {
 	local deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
 	if [ -f "$deb822" ]; then
@@ -53,16 +58,16 @@ apt_sources() {
 	fi
 	if [ -f "$oneline" ]; then
 		sed -n 's/\[[^]]*\]//; s/^deb[[:space:]]\+\([^[:space:]]\+\)[[:space:]]\+\(.*\)$/\1 \2/p' "$oneline"
-	fi | awk '$2 ~ /^bookworm($|-)/'
+	fi
 }
 
-sources=$(apt_sources)
-mirror=$(awk '$2 == "bookworm" { print $1; exit }' <<<"$sources")
+sources=$(apt_sources | awk -v suite="$suite" '$2 ~ /^bookworm($|-)/ { sub(/^bookworm/, suite, $2); print }')
+mirror=$(awk -v suite="$suite" '$2 == suite { print $1; exit }' <<<"$sources")
 [ -n "$mirror" ] || { echo "FAIL: no bookworm entry in this machine's apt sources"; exit 1; }
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/kelbo-fresh-root.XXXXXX")")
-root=$work/root
-mounts=(proc sys dev dev/pts)
+base=$work/base root=$work/root
+mounts=(proc sys dev dev/pts var/cache/apt/archives)
 child=
 
 # Runs a long command in the background and waits for it, so that a signal stops the script
@@ -73,11 +78,9 @@ run_and_wait() {
 	wait "$child"
 }
 
-# Whatever happens: stop what still runs, in the root too, unmount it, and delete it only
-# when nothing is mounted there any more.
-cleanup() {
-	local status=$? pid point killed=
-	[ -z "$child" ] || kill "$child" 2>/dev/null || true
+# Stops what still runs in the root and unmounts it.
+release_root() {
+	local pid point killed=
 	for pid in /proc/[0-9]*; do
 		if [ "$(readlink "$pid/root" 2>/dev/null)" == "$root" ]; then
 			kill -9 "${pid#/proc/}" 2>/dev/null && killed=yes
@@ -90,6 +93,14 @@ cleanup() {
 			umount "$point" || umount -l "$point" || echo "fresh_root.sh: could not unmount $point"
 		fi
 	done
+}
+
+# Whatever happens: stop what still runs, in the root too, unmount it, and delete it only
+# when nothing is mounted there any more.
+cleanup() {
+	local status=$?
+	[ -z "$child" ] || kill "$child" 2>/dev/null || true
+	release_root
 	if findmnt -rn -o TARGET | awk -v root="$root/" 'index($0 "/", root) == 1 { found = 1 } END { exit !found }'; then
 		echo "fresh_root.sh: something is still mounted under $root; it is left in place"
 	else
@@ -100,31 +111,35 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-echo "== debootstrap --variant=minbase bookworm from $mirror"
-run_and_wait debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+echo "== debootstrap --variant=minbase $suite from $mirror"
+run_and_wait debootstrap --variant=minbase "$suite" "$base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
 	{ cat "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
-sed 's/^/deb /' <<<"$sources" >"$root/etc/apt/sources.list"
+sed 's/^/deb /' <<<"$sources" >"$base/etc/apt/sources.list"
 echo "== the root's apt sources:"
-cat "$root/etc/apt/sources.list"
-cp -L /etc/resolv.conf "$root/etc/resolv.conf"
-for point in "${mounts[@]}"; do
-	mount --bind "/$point" "$root/$point"
-done
+cat "$base/etc/apt/sources.list"
+echo "== $(. "$base/etc/os-release" && echo "$PRETTY_NAME")"
+cp -L /etc/resolv.conf "$base/etc/resolv.conf"
+mkdir -p "$work/archives/partial"
 
 status=0
-for name in build-and-run test; do
-	# A fresh clone for each line, so that the test line finds nothing the first one built.
-	rm -rf "$root/root/kelbo"
+for name in "${names[@]}"; do
+	rm -rf --one-file-system "$root"
+	cp -a "$base" "$root"
+	for point in proc sys dev dev/pts; do
+		mount --bind "/$point" "$root/$point"
+	done
+	mount --bind "$work/archives" "$root/var/cache/apt/archives"
 	git clone -q "$tree" "$root/root/kelbo"
-	echo "== in a fresh Debian 12 root, as root, in a clone of the tree, the README's $name line:"
+	echo "== in a fresh $suite root, as root, in a clone of the tree, the $name line of ${files[$name]}:"
 	echo "${lines[$name]}"
 	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
 		SHELL=/bin/bash PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
 		/bin/sh -c "${lines[$name]}" </dev/null 2>&1; then
-		echo "== ok: the README's $name line"
+		echo "== ok: the $name line of ${files[$name]}"
 	else
-		echo "== FAIL: the README's $name line, status $?"
+		echo "== FAIL: the $name line of ${files[$name]}, status $?"
 		status=1
 	fi
+	release_root
 done
 exit $status

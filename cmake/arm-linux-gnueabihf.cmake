@@ -3,4 +3,6 @@
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(cross_triplet arm-linux-gnueabihf)
 set(cross_qemu qemu-arm-static)
+# The tarball is named after Debian's port, which names the ABI besides the processor.
+set(KELBO_PACKAGE_PLATFORM linux-armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -1,7 +1,10 @@
 # What every toolchain file of a Debian cross compiler for Linux shares, included once it has
 # set cross_triplet (the compilers' prefix, aarch64-linux-gnu), cross_qemu (the statically
-# linked qemu-user of its architecture) and CMAKE_SYSTEM_PROCESSOR. The tests run the
-# programs under qemu-user (qemu-user-static), with the cross libraries as the guest's system.
+# linked qemu-user of its architecture), CMAKE_SYSTEM_PROCESSOR, KELBO_PACKAGE_PLATFORM (the
+# packages' name, linux-aarch64) and, if qemu's default processor will not do, cross_qemu_cpus: the tests'
+# processor, then any more that the release's check runs the packages on as well. The tests
+# run the programs under qemu-user (qemu-user-static), with the cross libraries as the guest's
+# system.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${cross_triplet}-gcc)
@@ -15,3 +18,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # The statically linked qemu: a preloaded library in the environment is the guest's alone.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_qemu} -L /usr/${cross_triplet})
+if(cross_qemu_cpus)
+  set(KELBO_CHECK_EMULATORS "")
+  foreach(cpu IN LISTS cross_qemu_cpus)
+    list(APPEND KELBO_CHECK_EMULATORS "${cross_qemu} -cpu ${cpu} -L /usr/${cross_triplet}")
+  endforeach()
+  list(GET cross_qemu_cpus 0 cpu)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_qemu} -cpu ${cpu} -L /usr/${cross_triplet})
+endif()

@@ -6,3 +6,5 @@ set(CMAKE_C_FLAGS_INIT -m32)
 set(CMAKE_CXX_FLAGS_INIT -m32)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
+# The tarball is named after the processor the code is for, not the build machine's.
+set(KELBO_PACKAGE_PLATFORM linux-i686)

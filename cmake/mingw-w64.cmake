@@ -1,6 +1,7 @@
 # What every mingw-w64 toolchain file shares, included once it has set mingw_triplet (the
-# compilers' prefix, i686-w64-mingw32) and CMAKE_SYSTEM_PROCESSOR. The -posix compilers,
-# because GoogleTest needs the threads that only they provide.
+# compilers' prefix, i686-w64-mingw32), CMAKE_SYSTEM_PROCESSOR and KELBO_PACKAGE_PLATFORM (the
+# zip's name, win32). The -posix compilers, because GoogleTest needs the threads that only
+# they provide.
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)

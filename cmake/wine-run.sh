@@ -24,6 +24,10 @@ else
 	[ "$build" != / ] || { echo "wine-run.sh: $1 is not inside a build folder" >&2; exit 1; }
 fi
 export WINEPREFIX="$build/$prefix"
+# Debian's wine keeps the wine server's folder in TMPDIR: in the build folder as well, so that
+# the tests leave nothing in /tmp.
+export TMPDIR="$build/wine-tmp"
+mkdir -p "$TMPDIR" || exit 1
 export WINEDEBUG=-all
 # No Mono or Gecko installer: the console programs need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the whole release of the checked-out commit into dist/: every release workflow's
-# packages, the source tarball, the build record (.buildinfo) and one SHA256SUMS over them all.
+# Makes the whole release of the checked-out commit into dist/: the packages of every target's
+# release workflow (the targets are CMakePresets.json's, which cmake/presets.cmake reads), the
+# source tarball, the build record (.buildinfo) and one SHA256SUMS over them all.
 # The version, the commit, its time and the package names come from the release.env that
 # CMake writes into each release build; the record names the Debian package, version and
 # checksum of every tool, header and library that went into the bytes.
@@ -9,10 +10,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
-builds=(release-linux release-linux-aarch64 release-linux-armhf release-linux-x86 release-windows-x86
-	release-windows-x64)
 
 die() { echo "release/build.sh: $*" >&2; exit 1; }
+
+# What the presets say, by cmake -P: the one tool every build needs reads them.
+command -v cmake >/dev/null || die "missing: cmake (cmake), which reads the targets from CMakePresets.json"
+presets() { cmake -D QUERY="$1" ${2:+-D "ARGUMENT=$2"} -P "$root/cmake/presets.cmake"; }
+targets=$(presets targets) || die "cannot read the targets from CMakePresets.json"
+builds=()
+for target in $targets; do
+	builds+=("$(presets release-preset "$target")") || die "cannot read the release preset of $target"
+done
 
 # CPack writes the owner of every file into the archives (CPACK_ARCHIVE_UID comes with CMake
 # 4.3): a normal user's release is made under fakeroot, so that every entry is 0:0 as root's.
@@ -21,20 +29,13 @@ if [ "$(id -u)" -ne 0 ]; then
 	exec fakeroot -- bash "$0" "$@"
 fi
 
-# Every tool the release needs, beside the Debian package that brings it.
+# Every Debian package that the release presets and this script need, as the presets list them.
 missing=""
-for tool in cmake:cmake ninja:ninja-build g++:g++ i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 \
-	x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 aarch64-linux-gnu-g++:g++-aarch64-linux-gnu \
-	arm-linux-gnueabihf-g++:g++-arm-linux-gnueabihf dpkg-shlibdeps:dpkg-dev file:file git:git \
-	gzip:gzip mandoc:mandoc ar:binutils apt-cache:apt; do
-	command -v "${tool%%:*}" >/dev/null || missing+=" ${tool%%:*} (${tool#*:})"
+for package in $(presets release-packages); do
+	[ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" == installed ] ||
+		missing+=" $package"
 done
-# The foreign .debs' dependencies are read from their architecture's C library's symbols;
-# the 32-bit x86 program links with the i386 C library.
-for library in libc6:arm64 libc6:armhf libc6-dev:i386; do
-	dpkg-query -W "$library" >/dev/null 2>&1 || missing+=" $library ($library)"
-done
-[ -z "$missing" ] || die "missing:$missing"
+[ -z "$missing" ] || die "missing Debian packages:$missing"
 git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source tarball is made by git archive"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
 	die "the tracked files differ from the commit: a release is made of a commit"
@@ -99,10 +100,11 @@ owners() {
 }
 
 # Every file that went into the bytes of BUILD: the compiler and the programs it runs, the
-# headers that the objects were compiled from (ninja's record of them), the libraries and
-# start files of the link, and the release's own tools with their libraries.
+# headers that the objects were compiled from (ninja's record of them), every file that the
+# links read (the linker's own record of them, less the build's objects), and the release's
+# own tools with their libraries.
 inputs() {
-	local build=build/$1 program name file
+	local build=build/$1 program file record
 	(
 		. "$build/release.env"
 		echo "$KELBO_CXX_COMPILER"
@@ -111,13 +113,11 @@ inputs() {
 			[[ $file == /* ]] || file=$(command -v "$file")
 			echo "$file"
 		done
-		for name in libc.a libc.so libc_nonshared.a libm.a crt1.o crti.o crtn.o crt2.o \
-			libstdc++.a libstdc++.so libgcc.a libgcc_eh.a libgcc_s.so libmsvcrt.a libkernel32.a \
-			libmingw32.a libmingwex.a libwinpthread.a libmoldname.a libadvapi32.a libshell32.a libuser32.a; do
-			# With the build's flags: -m32 asks for the 32-bit x86 libraries.
-			file=$("$KELBO_CXX_COMPILER" $KELBO_CXX_FLAGS -print-file-name=$name)
-			[[ $file == /* ]] && realpath -m "$file"
-		done
+		for record in $KELBO_LINK_RECORDS; do
+			[ -f "$record" ] || die "no $record: the linker did not write down what it read"
+			# Make's form, "program: \" and then a file a line; a relative one is the build's.
+			sed -n 's/^  \(.*[^ \\]\) *\\\{0,1\}$/\1/p' "$record" | (cd "$build" && xargs -r realpath -m --)
+		done | grep -v "^$root/"
 		ninja -C "$build" -t deps | sed -n 's/^    //p' | grep -v "^$root/"
 		# The tools, and the libraries with which CPack writes and compresses the archives.
 		for file in $KELBO_TOOLS; do
@@ -141,8 +141,13 @@ record=kelbo-$version.buildinfo
 # Beside the builds' inputs: git, which wrote the source tarball, and the Perl modules with
 # which dpkg-shlibdeps reads the libraries' symbols.
 shlibs_module=$(perl -MDpkg::Shlibs -e 'print $INC{"Dpkg/Shlibs.pm"}')
-packages=$(for build in "${builds[@]}"; do owners $(inputs "$build"); done
-	owners "$(command -v git)" "$shlibs_module"; shlibs_packages)
+files=()
+for build in "${builds[@]}"; do
+	listed=$(inputs "$build") || die "cannot tell which files went into $build"
+	files+=($listed)
+done
+packages=$(owners "${files[@]}" "$(command -v git)" "$shlibs_module") || exit 1
+packages+=$'\n'$(shlibs_packages)
 packages=$(LC_ALL=C sort -u <<<"$packages")
 {
 	echo "Format: 1.0"

@@ -3,34 +3,44 @@
 # files, then installed or unpacked where a user puts them, far from any build folder, and
 # run there through every end-to-end case that the target can run.
 #
-# usage: check.sh linux | linux-aarch64 | linux-armhf | linux-x86 | windows | windows-x64,
-# after release/build.sh (or the target's release workflow). The version, the stack reserve,
-# the package names and the target's tools come from the release build's release.env; the
-# prerequisites below are found in their build folders, and a missing one fails the check.
-#  linux:   the .deb, installed with apt-get (as root, with lintian and man-db) and removed
-#           again, and the tarball; the installed program's cases take the scripted clock of
-#           the default build (KELBO_CLOCK_LIB overrides it).
-#  linux-aarch64, linux-armhf: the arm64 or armhf .deb, unpacked (it cannot be installed
-#           here), and the tarball, their programs run under qemu-user; the scripted clock is
-#           the linux-aarch64 or linux-armhf build's (KELBO_CLOCK_LIB overrides it).
-#  linux-x86: the i386 .deb, unpacked (installed, it would need the i386 C library as a
-#           package of the system's), and the tarball, their programs run here; the scripted
-#           clock is the linux-x86 build's (KELBO_CLOCK_LIB overrides it).
-#  windows, windows-x64: the win32 or win64 zip, its kelbo.exe run under wine in the wine
-#           prefix of the windows-x86 or windows-x64 build, whose version reader it uses
-#           (KELBO_WINDOWS_BUILD names another build folder).
+# usage: check.sh [TARGET...], after release/build.sh (or the target's release workflow); with
+# no TARGET, every target of CMakePresets.json (cmake/presets.cmake lists them). The version,
+# the stack reserve, the package names, the system, the Debian architecture and the target's
+# tools come from the release build's release.env, and the build it is checked beside (the
+# tested build of the same target) from the presets; a missing prerequisite fails the check,
+# saying what to run. By what release.env says, the check of a target is one of three:
+#  the .deb of this machine's architecture: installed with apt-get (as root, with lintian and
+#           man-db; a normal user's check says before it starts that it skips this part)
+#           and removed again, and the tarball;
+#  a .deb of another architecture: unpacked (it cannot be installed here, or only beside its
+#           architecture's C library as a package of the system's), and the tarball, their
+#           programs run under each emulator of the release build, or natively;
+#  a Windows zip: its kelbo.exe run under wine in the wine prefix of the tested build, whose
+#           version reader it uses (KELBO_WINDOWS_BUILD names another build folder).
+# The Linux programs' cases take the scripted clock of the tested build (KELBO_CLOCK_LIB
+# overrides it).
 set -u
-usage="usage: check.sh linux | linux-aarch64 | linux-armhf | linux-x86 | windows | windows-x64"
-target=${1:?$usage}
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 dist=$root/dist
-case $target in
-linux) release_build=release-linux ;;
-linux-aarch64 | linux-armhf | linux-x86) release_build=release-$target ;;
-windows) release_build=release-windows-x86 ;;
-windows-x64) release_build=release-windows-x64 ;;
-*) echo "$usage" >&2; exit 2 ;;
-esac
+# Debian puts some of the tools in /usr/sbin (zic), which a normal user's PATH lacks.
+PATH=$PATH:/usr/sbin:/sbin
+presets() { cmake -D QUERY="$1" ${2:+-D "ARGUMENT=$2"} -P "$root/cmake/presets.cmake"; }
+command -v cmake >/dev/null || { echo "FAIL: cmake is not installed (Debian package cmake)"; exit 1; }
+
+# Every target, or several: each checked on its own, and a summary.
+if [ $# -ne 1 ]; then
+	targets=${*:-$(presets targets)} || exit 1
+	failed_targets=""
+	for target in $targets; do
+		bash "$0" "$target" || failed_targets+=" $target"
+	done
+	[ -z "$failed_targets" ] || { echo "check.sh: FAILED:$failed_targets"; exit 1; }
+	echo "check.sh: every target passed: "$targets
+	exit 0
+fi
+target=$1
+release_build=$(presets release-preset "$target") || exit 2
+tested_build=$(presets tests "$target") || exit 2
 facts=$root/build/$release_build/release.env
 [ -f "$facts" ] || { echo "FAIL: no $facts: run bash release/build.sh first"; exit 1; }
 . "$facts"
@@ -128,13 +138,23 @@ checksums() {
 	done
 }
 
-# lintian on the Debian package PACKAGE finds no error and no warning.
+# lintian on the Debian package PACKAGE finds no error and no warning; its cache of the
+# programs' sections goes into the check's own folder, which is removed at the end.
 check_lintian() {
 	need lintian lintian || return
-	if lintian --fail-on error,warning "$dist/$1" >"$work/lintian" 2>&1; then
+	if TMPDIR=$work lintian --fail-on error,warning "$dist/$1" >"$work/lintian" 2>&1; then
 		pass "lintian finds no error and no warning in $1"
 	else
 		fail "lintian on $1"; cat "$work/lintian"
+	fi
+}
+
+# The Debian package's PROGRAM is stripped as dh_strip strips it: no compilers' notes.
+check_deb_program() {
+	if readelf -S -W "$1" | grep -q -e ' \.comment ' -e ' \.note '; then
+		fail "the Debian package's program keeps .comment or .note"
+	else
+		pass "the Debian package's program has neither .comment nor .note"
 	fi
 }
 
@@ -150,6 +170,7 @@ check_static() {
 # A zone whose clock moves an hour forward at `when`, compiled by zic.
 make_zone() {
 	local when=$1
+	need zic libc-bin || return
 	cat >"$work/zone.txt" <<-ZONE
 		Zone Kelbo/Step 0:00 - KST $(date -u -d "@$when" '+%Y %b %d %H:%M:%S')u
 		                1:00 - KLT
@@ -181,20 +202,27 @@ check_tarball() {
 	return 0
 }
 
+# The Debian package of this machine's architecture, installed and removed, and the tarball,
+# with the scripted clock of the build BUILD.
 linux() {
-	local deb tarball clock
+	local build=$1 deb tarball clock as_root=yes
 	deb=$(package .deb) tarball=$(package .tar.gz)
-	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/default/tests/libkelbo_scripted_clock.so}" default
+	if [ "$(id -u)" -ne 0 ]; then
+		as_root=""
+		skip "installing $deb needs root: this check skips it; sudo bash release/check.sh $target runs it"
+	fi
+	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/$build/tests/libkelbo_scripted_clock.so}" "$build"
 	checksums "$deb" "$tarball"
 
 	check_lintian "$deb"
 	mkdir -p "$work/deb"
 	dpkg-deb -x "$dist/$deb" "$work/deb" &&
-		check_listing "$work/deb" "$deb_files" "$deb"
+		check_listing "$work/deb" "$deb_files" "$deb" &&
+		check_deb_program "$work/deb/usr/bin/kelbo"
 
 	# The Debian package, installed as a user would, then removed.
-	if [ "$(id -u)" -ne 0 ]; then
-		fail "installing $deb needs root"
+	if [ -z "$as_root" ]; then
+		:
 	elif dpkg -s kelbo >/dev/null 2>&1 || [ -e /usr/bin/kelbo ]; then
 		fail "kelbo is already installed on this machine: remove it first"
 	elif ! need man man-db; then
@@ -247,13 +275,12 @@ linux() {
 }
 
 # The Debian package of an architecture that does not install here, unpacked, and the
-# tarball; their programs run under the release build's emulator (none: natively), with the
-# scripted clock of the build BUILD.
+# tarball; their programs run under each of the release build's emulators (none: natively),
+# with the scripted clock of the build BUILD.
 linux_unpacked() {
-	local build=$1 emulator=$KELBO_EMULATOR deb tarball clock
+	local build=$1 emulator deb tarball clock unpacked=""
 	deb=$(package .deb) tarball=$(package .tar.gz)
 	prerequisite clock "${KELBO_CLOCK_LIB:-$root/build/$build/tests/libkelbo_scripted_clock.so}" "$build"
-	[ -z "$emulator" ] || need "${emulator%% *}" qemu-user-static
 	checksums "$deb" "$tarball"
 	check_lintian "$deb"
 	[ "$(dpkg-deb -f "$dist/$deb" Architecture)" == "$KELBO_DEB_ARCH" ] && pass "$deb is for $KELBO_DEB_ARCH" ||
@@ -261,14 +288,22 @@ linux_unpacked() {
 
 	mkdir -p "$work/deb"
 	if dpkg-deb -x "$dist/$deb" "$work/deb"; then
+		unpacked=yes
 		check_listing "$work/deb" "$deb_files" "$deb"
-		(cd "$work" && check_report $emulator "$work/deb/usr/bin/kelbo")
-		run_cases "$work/deb/usr/bin/kelbo" "$emulator" "$clock"
+		check_deb_program "$work/deb/usr/bin/kelbo"
 	else
 		fail "dpkg-deb cannot unpack $deb"
 	fi
-
-	check_tarball "$tarball" "$emulator"
+	while IFS= read -r emulator; do
+		[ -z "$emulator" ] || need "${emulator%% *}" qemu-user-static || continue
+		[ -z "$emulator" ] || echo "under $emulator:"
+		if [ -n "$unpacked" ]; then
+			(cd "$work" && check_report $emulator "$work/deb/usr/bin/kelbo")
+			run_cases "$work/deb/usr/bin/kelbo" "$emulator" "$clock"
+		fi
+		rm -rf "$work/opt"
+		check_tarball "$tarball" "$emulator"
+	done <<<"$KELBO_CHECK_EMULATORS"
 }
 
 # The zip, with the wine prefix and the version reader of the build WORKFLOW.
@@ -316,10 +351,11 @@ windows() {
 	run_cases "$folder/kelbo.exe" "$wine" "" windows
 }
 
-case $target in
-linux) linux ;;
-linux-aarch64 | linux-armhf | linux-x86) linux_unpacked "$target" ;;
-windows) windows windows-x86 ;;
-windows-x64) windows windows-x64 ;;
-esac
+if [ "$KELBO_SYSTEM_NAME" == Windows ]; then
+	windows "$tested_build"
+elif [ "$KELBO_DEB_ARCH" == "$(dpkg --print-architecture)" ]; then
+	linux "$tested_build"
+else
+	linux_unpacked "$tested_build"
+fi
 finish

@@ -28,6 +28,15 @@ endif()
 
 set(texts ${CMAKE_BINARY_DIR}/texts)
 
+# The packages' name after the version: the toolchain file's KELBO_PACKAGE_PLATFORM (win64,
+# linux-armhf), else that of this Linux machine's processor (linux-x86_64).
+if(NOT DEFINED KELBO_PACKAGE_PLATFORM)
+  if(WIN32)
+    message(FATAL_ERROR "The toolchain file sets no KELBO_PACKAGE_PLATFORM: no name for the zip")
+  endif()
+  set(KELBO_PACKAGE_PLATFORM linux-${CMAKE_SYSTEM_PROCESSOR})
+endif()
+
 if(WIN32)
   # kelbo.exe with the texts beside it, each with CR LF line ends.
   find_program(KELBO_MANDOC mandoc REQUIRED)
@@ -48,14 +57,8 @@ if(WIN32)
   install(TARGETS kelbo RUNTIME DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
   install(FILES ${windows_texts} DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
 
-  # win32 or win64 by the width of a pointer, as the PE format is chosen.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(windows_name win64)
-  else()
-    set(windows_name win32)
-  endif()
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${windows_name})
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${KELBO_PACKAGE_PLATFORM})
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.zip)
 else()
   # Debian's hardening: checked string functions, and relocations read-only before main.
@@ -82,32 +85,38 @@ else()
     COMMENT "Compressing the Debian package's manual and changelog")
   add_custom_target(kelbo_debian_texts ALL DEPENDS ${texts}/kelbo.1.gz ${texts}/changelog.gz)
   install(TARGETS kelbo RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
+  # Stripped as dh_strip strips a Debian package's programs: without the compilers' notes
+  # either (lintian's binary-has-unneeded-section). Runs after CPack's strip of the program.
+  install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/kelbo\" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"strip could not remove the notes from the Debian package's kelbo\")
+    endif()" COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${texts}/kelbo.1.gz DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES README.md release/debian/copyright ${texts}/changelog.gz
     DESTINATION share/doc/kelbo COMPONENT deb EXCLUDE_FROM_ALL)
 
-  # Debian's name for the architecture, which dpkg-shlibdeps looks up the libraries of, and
-  # the tarball's. A 32-bit x86 build is told by its pointers: linux-x86.cmake compiles with
-  # -m32 on the build machine, whose processor CMake reports.
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
-    set(KELBO_DEB_ARCH arm64)
-    set(tarball_arch aarch64)
-  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
-    set(KELBO_DEB_ARCH armhf)
-    set(tarball_arch armhf)
-  elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(KELBO_DEB_ARCH i386)
-    set(tarball_arch i686)
-  else()
-    set(KELBO_DEB_ARCH amd64)
-    set(tarball_arch ${CMAKE_SYSTEM_PROCESSOR})
+  # Debian's name for the architecture, which dpkg-shlibdeps looks up the libraries of: the one
+  # whose GNU triplet is the compiler's multiarch folder (i386-linux-gnu for g++ -m32), as
+  # dpkg-architecture maps them; -f, so that a DEB_HOST_ARCH in the environment cannot win.
+  find_program(KELBO_DPKG_ARCHITECTURE dpkg-architecture REQUIRED)
+  execute_process(COMMAND ${KELBO_DPKG_ARCHITECTURE} -f -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE KELBO_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE status ERROR_VARIABLE warning)
+  if(NOT status EQUAL 0 OR KELBO_DEB_ARCH STREQUAL "")
+    message(FATAL_ERROR "dpkg-architecture knows no Debian architecture for the compiler's "
+      "triplet '${CMAKE_LIBRARY_ARCHITECTURE}': ${warning}")
   endif()
-
   set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-linux-${tarball_arch})
+  set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${KELBO_PACKAGE_PLATFORM})
   set(CPACK_DEBIAN_FILE_NAME kelbo_${PROJECT_VERSION}_${KELBO_DEB_ARCH}.deb)
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_DEBIAN_FILE_NAME})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
+  # dpkg-shlibdeps reads the dependencies from the symbols files of the architecture's
+  # installed libc6 and libgcc-s1. The place for a target whose libc6 cannot be installed here
+  # (none in the release, or the mirror's at another version than the system's): this turned
+  # off, and CPACK_DEBIAN_PACKAGE_DEPENDS set from dpkg-shlibdeps -S over those packages,
+  # fetched with apt-get download and unpacked with dpkg-deb -R.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -163,7 +172,25 @@ else()
 endif()
 list(JOIN KELBO_TOOLS " " KELBO_TOOLS)
 # What runs the target's programs here (qemu-user, wine-run.sh), as the toolchain file says;
-# empty where they run as they are.
+# empty where they run as they are. The release's check runs them under each emulator of
+# KELBO_CHECK_EMULATORS, one a line, when the toolchain names more than the tests' one.
 list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " KELBO_EMULATOR)
+if(NOT DEFINED KELBO_CHECK_EMULATORS)
+  set(KELBO_CHECK_EMULATORS "${KELBO_EMULATOR}")
+endif()
+list(JOIN KELBO_CHECK_EMULATORS "\n" KELBO_CHECK_EMULATORS)
+# The files that each program's link read, as the linker itself writes them down: the
+# libraries and start files of the build record (release/build.sh).
+set(KELBO_LINK_RECORDS "")
+set(linked kelbo)
+if(NOT WIN32)
+  list(APPEND linked kelbo_static)
+endif()
+foreach(program IN LISTS linked)
+  set(record ${CMAKE_BINARY_DIR}/${program}.link.d)
+  target_link_options(${program} PRIVATE -Wl,--dependency-file=${record})
+  list(APPEND KELBO_LINK_RECORDS ${record})
+endforeach()
+list(JOIN KELBO_LINK_RECORDS " " KELBO_LINK_RECORDS)
 list(JOIN KELBO_PACKAGES " " KELBO_PACKAGES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/release.env.in ${CMAKE_BINARY_DIR}/release.env @ONLY)
