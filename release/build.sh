@@ -128,13 +128,26 @@ inputs() {
 	) | LC_ALL=C sort -u
 }
 
-# The packages that dpkg-shlibdeps took the .debs' dependencies from, as package:architecture.
+# The packages that dpkg-shlibdeps took the .debs' dependencies from, as package:architecture,
+# less those that a release build fetched for their symbols, which no package here brought.
 shlibs_packages() {
 	local deb arch
 	for deb in dist/*.deb; do
 		arch=$(dpkg-deb -f "$deb" Architecture)
 		dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *\([^ ]*\).*/\1/' | sed "s/\$/:$arch/"
-	done
+	done | grep -v -x -F -f <(fetched_packages | cut -d' ' -f1) || true
+}
+
+# The packages whose symbols a release build fetched (release/deb_libraries.sh), one a line:
+# package:architecture, version, SHA-256 of the .deb.
+fetched_packages() {
+	local build
+	for build in "${builds[@]}"; do
+		(
+			. "build/$build/release.env"
+			[ -z "$KELBO_DEB_LIBRARIES_RECORD" ] || cat "$KELBO_DEB_LIBRARIES_RECORD"
+		)
+	done | LC_ALL=C sort -u
 }
 
 record=kelbo-$version.buildinfo
@@ -169,6 +182,15 @@ packages=$(LC_ALL=C sort -u <<<"$packages")
 		awk '/^Package: / { name = $2 } /^Architecture: / { arch = $2 } /^Version: / { version = $2 }
 			/^SHA256: / { sub(/^[0-9]+:/, "", version); print " " $2 " " name "_" version "_" arch ".deb" }' |
 		LC_ALL=C sort -k2 -u
+	# The packages of other releases or architectures whose symbols files gave .debs their
+	# dependencies, fetched from the Debian archive: their versions and the checksums of their .debs.
+	if [ -n "$(fetched_packages)" ]; then
+		echo "Symbols-Packages:"
+		fetched_packages | awk '{ print " " $1 " (= " $2 ")," }' | sed '$ s/,$//'
+		echo "Symbols-Packages-Sha256:"
+		fetched_packages | awk '{ split($1, name, ":"); v = $2; sub(/^[0-9]+:/, "", v)
+			print " " $3 " " name[1] "_" v "_" name[2] ".deb" }'
+	fi
 } >"$work/$record"
 mv "$work/$record" "dist/$record"
 

@@ -149,6 +149,32 @@ check_lintian() {
 	fi
 }
 
+# Every dependency of the Debian package PACKAGE, which cannot be installed here, is met by
+# the version of the package that dpkg-shlibdeps read it from: one fetched from the Debian
+# release that the release preset names (KELBO_DEB_LIBRARIES_RECORD), else the system's own
+# package of that architecture.
+check_dependencies() {
+	local item name relation version have
+	while IFS= read -r item; do
+		[[ $item =~ ^\ *([^ ]+)(\ \(([<>=]+)\ ([^\)]+)\))?\ *$ ]] ||
+			{ fail "$1 depends on $(printf %q "$item"), which the check cannot read"; continue; }
+		name=${BASH_REMATCH[1]} relation=${BASH_REMATCH[3]} version=${BASH_REMATCH[4]}
+		item=$name${relation:+ ($relation $version)}
+		if [ -n "$KELBO_DEB_LIBRARIES_RECORD" ]; then
+			have=$(awk -v p="$name:$KELBO_DEB_ARCH" '$1 == p { print $2 }' "$KELBO_DEB_LIBRARIES_RECORD")
+		else
+			have=$(dpkg-query -W -f='${Version}' "$name:$KELBO_DEB_ARCH" 2>/dev/null)
+		fi
+		if [ -z "$have" ]; then
+			fail "$1 depends on $name, which no package read for it provides"
+		elif [ -z "$relation" ] || dpkg --compare-versions "$have" "$relation" "$version"; then
+			pass "$1 depends on $item, and $name:$KELBO_DEB_ARCH $have meets it"
+		else
+			fail "$1 depends on $item, which $name:$KELBO_DEB_ARCH $have does not meet"
+		fi
+	done < <(dpkg-deb -f "$dist/$1" Depends | tr ',' '\n')
+}
+
 # The Debian package's PROGRAM is stripped as dh_strip strips it: no compilers' notes.
 check_deb_program() {
 	if readelf -S -W "$1" | grep -q -e ' \.comment ' -e ' \.note '; then
@@ -285,6 +311,7 @@ linux_unpacked() {
 	check_lintian "$deb"
 	[ "$(dpkg-deb -f "$dist/$deb" Architecture)" == "$KELBO_DEB_ARCH" ] && pass "$deb is for $KELBO_DEB_ARCH" ||
 		fail "$deb is for $(dpkg-deb -f "$dist/$deb" Architecture)"
+	check_dependencies "$deb"
 
 	mkdir -p "$work/deb"
 	if dpkg-deb -x "$dist/$deb" "$work/deb"; then

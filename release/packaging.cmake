@@ -113,11 +113,31 @@ else()
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_DEBIAN_FILE_NAME})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
   # dpkg-shlibdeps reads the dependencies from the symbols files of the architecture's
-  # installed libc6 and libgcc-s1. The place for a target whose libc6 cannot be installed here
-  # (none in the release, or the mirror's at another version than the system's): this turned
-  # off, and CPACK_DEBIAN_PACKAGE_DEPENDS set from dpkg-shlibdeps -S over those packages,
-  # fetched with apt-get download and unpacked with dpkg-deb -R.
+  # installed libc6 and libgcc-s1. A target whose libc6 cannot be installed here (none in this
+  # Debian release, or the mirror's at another version than the system's) names the Debian
+  # release to take those two from, KELBO_DEB_LIBRARIES_SUITE: release/deb_libraries.sh
+  # fetches and unpacks them, and dpkg-shlibdeps searches their folders first (-l), where it
+  # finds their symbols. Without them it would take another port's libraries of the same ELF
+  # format (armhf's for armel), or pass over a library it knows nothing of, as CPack tells it.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(KELBO_DEB_LIBRARIES_RECORD "")
+  if(KELBO_DEB_LIBRARIES_SUITE)
+    find_program(KELBO_BASH bash REQUIRED)
+    find_program(KELBO_APT_GET apt-get REQUIRED)
+    find_program(KELBO_DPKG_DEB dpkg-deb REQUIRED)
+    set(deb_libraries ${CMAKE_BINARY_DIR}/deb-libraries)
+    execute_process(COMMAND ${KELBO_BASH} ${CMAKE_CURRENT_LIST_DIR}/deb_libraries.sh
+        ${KELBO_DEB_LIBRARIES_SUITE} ${KELBO_DEB_ARCH} ${deb_libraries} libc6 libgcc-s1
+      OUTPUT_VARIABLE folders OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "Cannot fetch libc6 and libgcc-s1 of ${KELBO_DEB_ARCH} from Debian "
+        "${KELBO_DEB_LIBRARIES_SUITE}: release/deb_libraries.sh failed")
+    endif()
+    string(REPLACE "\n" ";" folders "${folders}")
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folders})
+    # What the build record lists for them, since no package of the system's brought them.
+    set(KELBO_DEB_LIBRARIES_RECORD ${deb_libraries}/packages)
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KELBO_MAINTAINER})
@@ -169,6 +189,9 @@ else()
   find_program(KELBO_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
   find_program(KELBO_FILE file REQUIRED)
   list(APPEND KELBO_TOOLS ${KELBO_AR} ${KELBO_DPKG_SHLIBDEPS} ${KELBO_FILE})
+  if(KELBO_DEB_LIBRARIES_SUITE)
+    list(APPEND KELBO_TOOLS ${KELBO_APT_GET} ${KELBO_DPKG_DEB})
+  endif()
 endif()
 list(JOIN KELBO_TOOLS " " KELBO_TOOLS)
 # What runs the target's programs here (qemu-user, wine-run.sh), as the toolchain file says;

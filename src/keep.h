@@ -32,6 +32,14 @@ inline std::uint64_t keep_widened(std::uint32_t value)
 	return wide;
 }
 
+// Keeps `value` in the frame: the optimiser must have it in memory here and must assume that
+// it changed there, so it stores it now and loads it where it is next used, instead of
+// keeping it in a register that the function would have to save across calls.
+template <class T> inline void keep_in_frame(T &value)
+{
+	asm volatile("" : "+m"(value));
+}
+
 #else
 #error "kelbo needs GCC or Clang to keep the kernel's call tree"
 #endif

@@ -6,12 +6,17 @@
 // more, and at the start of a line it runs within a few percent of the hand-written floor.
 __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
 {
-	if (n < 2)
+	// One subtraction gives n - 2 and, in its flags, whether n < 2, signed and with overflow
+	// taken in. GCC compares n with 1 and subtracts apart: an instruction more on every call.
+	std::uint32_t less;
+	bool leaf;
+	asm("subs %0, %2, #2" : "=r"(less), "=@cclt"(leaf) : "r"(n));
+	if (leaf)
 		return 1;
 	// n - 1, made opaque before the first call, lives across both calls beside fib(n - 2):
 	// two saved registers and two moves, where n alone would be swapped through a third.
-	std::uint32_t less = keep_value(static_cast<std::uint32_t>(n) - 1u);
-	std::uint32_t first = static_cast<std::uint32_t>(fib(n - 2));
-	std::uint32_t second = keep_value(static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(less))));
+	std::uint32_t held = keep_value(less + 1u);
+	std::uint32_t first = static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(less)));
+	std::uint32_t second = keep_value(static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(held))));
 	return static_cast<std::int32_t>(first + second);
 }
