@@ -34,34 +34,7 @@ for name in "${names[@]}"; do
 	fi
 done
 
-# This machine's apt sources, one "URI SUITE COMPONENT..." a line, from the deb822 file and
-# the one-line file alike; of them, the Debian 12 entries, for SUITE (bookworm-updates becomes
-# trixie-updates).
-apt_sources() {
-	local deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
-	if [ -f "$deb822" ]; then
-		awk 'BEGIN { RS = ""; FS = "\n" } {
-			delete field
-			for (i = 1; i <= NF; i++) {
-				if ($i ~ /^#/ || $i !~ /:/) continue
-				key = tolower(substr($i, 1, index($i, ":") - 1))
-				field[key] = substr($i, index($i, ":") + 1)
-			}
-			if (field["types"] !~ /(^| )deb( |$)/ || field["enabled"] ~ /no/) next
-			n_uris = split(field["uris"], uris, " ")
-			n_suites = split(field["suites"], suites, " ")
-			gsub(/^ +| +$/, "", field["components"])
-			for (u = 1; u <= n_uris; u++)
-				for (s = 1; s <= n_suites; s++)
-					print uris[u], suites[s], field["components"]
-		}' "$deb822"
-	fi
-	if [ -f "$oneline" ]; then
-		sed -n 's/\[[^]]*\]//; s/^deb[[:space:]]\+\([^[:space:]]\+\)[[:space:]]\+\(.*\)$/\1 \2/p' "$oneline"
-	fi
-}
-
-sources=$(apt_sources | awk -v suite="$suite" '$2 ~ /^bookworm($|-)/ { sub(/^bookworm/, suite, $2); print }')
+sources=$(bash "$tree/release/apt_sources.sh" "$suite")
 mirror=$(awk -v suite="$suite" '$2 == suite { print $1; exit }' <<<"$sources")
 [ -n "$mirror" ] || { echo "FAIL: no bookworm entry in this machine's apt sources"; exit 1; }
 

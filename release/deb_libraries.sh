@@ -26,7 +26,10 @@ apt=$folder/apt
 mkdir -p "$apt/etc/sources.list.d" "$apt/etc/preferences.d" "$apt/lists/partial" \
 	"$apt/cache/archives/partial" "$folder/debs"
 : >"$apt/status"
-echo "deb [arch=$architecture signed-by=$keyring] http://deb.debian.org/debian $suite main" >"$apt/etc/sources.list"
+# The Debian archive that this machine's apt takes its packages from.
+mirror=$(bash "$(dirname "$0")/apt_sources.sh" "$suite" | awk -v suite="$suite" '$2 == suite { print $1; exit }')
+[ -n "$mirror" ] || { echo "deb_libraries.sh: no Debian 12 entry in this machine's apt sources to take $suite from" >&2; exit 1; }
+echo "deb [arch=$architecture signed-by=$keyring] $mirror $suite main" >"$apt/etc/sources.list"
 # The download runs as the user that runs the release (root under fakeroot too), not as _apt.
 options=(-q -o "Dir::Etc=$apt/etc" -o "Dir::State::Lists=$apt/lists" -o "Dir::State::status=$apt/status"
 	-o "Dir::Cache=$apt/cache" -o "APT::Architecture=$architecture" -o "APT::Architectures=$architecture"
