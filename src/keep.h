@@ -32,6 +32,13 @@ inline std::uint64_t keep_widened(std::uint32_t value)
 	return wide;
 }
 
+// Makes `value` live in memory here: the optimiser must store it and must load it again
+// where it is next read, instead of holding it in a register that it would have to save.
+template <class T> inline void keep_in_memory(T &value)
+{
+	asm volatile("" : "+m"(value));
+}
+
 #else
 #error "kelbo needs GCC or Clang to keep the kernel's call tree"
 #endif
