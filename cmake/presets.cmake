@@ -14,7 +14,8 @@
 #   packages           every package of every preset and script, once each (what CI installs)
 #   release-packages   what release/build.sh needs: the release presets' and its own
 #   check-packages     what release/check.sh needs beside its target's builds
-#   architectures      the foreign Debian architectures those packages come from
+#   architectures      the foreign Debian architectures those packages come from, and those
+#                      of the packages that release builds fetch and unpack (see below)
 #   install-line       the line that installs what the command ARGUMENT needs and runs it, as
 #                      the documents write it (ARGUMENT runs a preset, or release/build.sh)
 cmake_minimum_required(VERSION 3.25)
@@ -120,6 +121,24 @@ function(all_packages variable)
   set(${variable} "${all}" PARENT_SCOPE)
 endfunction()
 
+# The packages that the configure preset NAME fetches and unpacks instead of installing
+# (its cache variable KELBO_UNPACKED_PACKAGES, release/packaging.cmake), or every preset's
+# for NAME *: not installed, but their architectures must be known to apt.
+function(unpacked_packages variable name)
+  set(found "")
+  string(JSON length LENGTH "${presets}" configurePresets)
+  math(EXPR last "${length} - 1")
+  foreach(i RANGE ${last})
+    string(JSON each GET "${presets}" configurePresets ${i} name)
+    string(JSON listed ERROR_VARIABLE none GET "${presets}" configurePresets ${i} cacheVariables
+      KELBO_UNPACKED_PACKAGES)
+    if(NOT none AND (name STREQUAL "*" OR each STREQUAL name))
+      list(APPEND found ${listed})
+    endif()
+  endforeach()
+  set(${variable} "${found}" PARENT_SCOPE)
+endfunction()
+
 # The foreign architectures of the packages given (wine32:i386 is i386's), once each.
 function(architectures variable)
   set(found "")
@@ -171,12 +190,15 @@ elseif(QUERY STREQUAL "check-packages")
   json_list(result vendor kelbo check)
 elseif(QUERY STREQUAL "architectures")
   all_packages(packages)
-  architectures(result ${packages})
+  unpacked_packages(unpacked "*")
+  architectures(result ${packages} ${unpacked})
 elseif(QUERY STREQUAL "install-line")
   if(ARGUMENT MATCHES "^bash release/build\\.sh")
     release_packages(packages)
+    unpacked_packages(unpacked "*")
   elseif(ARGUMENT MATCHES "--preset ([A-Za-z0-9_.-]+)")
     set(preset ${CMAKE_MATCH_1})
+    unpacked_packages(unpacked ${preset})
     # A build without its tests needs only what configuring and building it need.
     if(ARGUMENT MATCHES "-DBUILD_TESTING=OFF")
       preset_packages(packages ${preset} OFF)
@@ -186,7 +208,7 @@ elseif(QUERY STREQUAL "install-line")
   else()
     fail("no preset and no release/build.sh in the command: ${ARGUMENT}")
   endif()
-  architectures(foreign ${packages})
+  architectures(foreign ${packages} ${unpacked})
   set(line "")
   foreach(architecture IN LISTS foreign)
     string(APPEND line "dpkg --add-architecture ${architecture} && ")

@@ -149,6 +149,14 @@ done
 packages=$(owners "${files[@]}" "$(command -v git)" "$shlibs_module") || exit 1
 packages+=$'\n'$(shlibs_packages)
 packages=$(LC_ALL=C sort -u <<<"$packages")
+# The packages that a release build fetched and unpacked instead of installing them: recorded
+# from the very .debs, whose checksums are the package index's, and not looked up as installed.
+unpacked=$(for build in "${builds[@]}"; do (. "build/$build/release.env" && printf '%s\n' $KELBO_UNPACKED_DEBS); done)
+unpacked_names=""
+for deb in $unpacked; do
+	unpacked_names+=$(dpkg-deb -f "$deb" Package Architecture | paste -sd: -)$'\n'
+done
+packages=$(grep -vxF -f <(printf '%s' "$unpacked_names") <<<"$packages" || true)
 {
 	echo "Format: 1.0"
 	echo "Source: kelbo"
@@ -162,13 +170,22 @@ packages=$(LC_ALL=C sort -u <<<"$packages")
 		echo " $(sha256sum <"$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
 	done)
 	echo "Installed-Build-Depends:"
-	dpkg-query -W -f=' ${Package}:${Architecture} (= ${Version}),\n' $packages | sed '$ s/,$//'
+	{
+		dpkg-query -W -f=' ${Package}:${Architecture} (= ${Version}),\n' $packages
+		for deb in $unpacked; do
+			dpkg-deb -W --showformat=' ${Package}:${Architecture} (= ${Version}),\n' "$deb"
+		done
+	} | sed '$ s/,$//'
 	# The checksum of each package's .deb, as the package index gives it.
 	echo "Installed-Build-Depends-Sha256:"
-	apt-cache show $(dpkg-query -W -f='${Package}:${Architecture}=${Version}\n' $packages) 2>/dev/null |
-		awk '/^Package: / { name = $2 } /^Architecture: / { arch = $2 } /^Version: / { version = $2 }
-			/^SHA256: / { sub(/^[0-9]+:/, "", version); print " " $2 " " name "_" version "_" arch ".deb" }' |
-		LC_ALL=C sort -k2 -u
+	{
+		apt-cache show $(dpkg-query -W -f='${Package}:${Architecture}=${Version}\n' $packages) 2>/dev/null |
+			awk '/^Package: / { name = $2 } /^Architecture: / { arch = $2 } /^Version: / { version = $2 }
+				/^SHA256: / { sub(/^[0-9]+:/, "", version); print " " $2 " " name "_" version "_" arch ".deb" }'
+		for deb in $unpacked; do
+			echo " $(sha256sum <"$deb" | cut -d' ' -f1) $(basename "$deb")"
+		done
+	} | LC_ALL=C sort -k2 -u
 } >"$work/$record"
 mv "$work/$record" "dist/$record"
 

@@ -113,11 +113,40 @@ else()
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_DEBIAN_FILE_NAME})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
   # dpkg-shlibdeps reads the dependencies from the symbols files of the architecture's
-  # installed libc6 and libgcc-s1. The place for a target whose libc6 cannot be installed here
-  # (none in the release, or the mirror's at another version than the system's): this turned
-  # off, and CPACK_DEBIAN_PACKAGE_DEPENDS set from dpkg-shlibdeps -S over those packages,
-  # fetched with apt-get download and unpacked with dpkg-deb -R.
+  # installed libc6 and libgcc-s1. Where the architecture's libc6 cannot be installed beside
+  # the system's (the mirror's at another version), the release preset names it in
+  # KELBO_UNPACKED_PACKAGES instead: each is fetched with apt-get download and unpacked with
+  # dpkg-deb -R, and dpkg-shlibdeps, told its library folders (-l), finds the libraries there,
+  # owned by no installed package, and reads the symbols file that lies beside them, as it
+  # reads a package's being built.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(KELBO_UNPACKED_PACKAGES "" CACHE STRING
+    "Debian packages whose libraries the .deb's dependencies are read from, fetched and unpacked rather than installed")
+  set(KELBO_UNPACKED_DEBS "")
+  if(KELBO_UNPACKED_PACKAGES)
+    find_program(KELBO_APT_GET apt-get REQUIRED)
+    find_program(KELBO_DPKG_DEB dpkg-deb REQUIRED)
+    set(unpacked ${CMAKE_BINARY_DIR}/unpacked)
+    file(REMOVE_RECURSE ${unpacked})
+    file(MAKE_DIRECTORY ${unpacked})
+    foreach(package IN LISTS KELBO_UNPACKED_PACKAGES)
+      execute_process(COMMAND ${KELBO_APT_GET} download ${package} WORKING_DIRECTORY ${unpacked}
+        RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
+      string(REGEX REPLACE ":.*" "" name ${package})
+      file(GLOB deb ${unpacked}/${name}_*.deb)
+      list(LENGTH deb count)
+      if(NOT status EQUAL 0 OR NOT count EQUAL 1)
+        message(FATAL_ERROR "apt-get download ${package} fetched no one package: ${error}")
+      endif()
+      execute_process(COMMAND ${KELBO_DPKG_DEB} -R ${deb} ${unpacked}/${name} RESULT_VARIABLE status)
+      if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dpkg-deb -R could not unpack ${deb}")
+      endif()
+      list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+        ${unpacked}/${name}/lib/${CMAKE_LIBRARY_ARCHITECTURE} ${unpacked}/${name}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE})
+      list(APPEND KELBO_UNPACKED_DEBS ${deb})
+    endforeach()
+  endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KELBO_MAINTAINER})
@@ -193,4 +222,5 @@ foreach(program IN LISTS linked)
 endforeach()
 list(JOIN KELBO_LINK_RECORDS " " KELBO_LINK_RECORDS)
 list(JOIN KELBO_PACKAGES " " KELBO_PACKAGES)
+list(JOIN KELBO_UNPACKED_DEBS " " KELBO_UNPACKED_DEBS)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/release.env.in ${CMAKE_BINARY_DIR}/release.env @ONLY)
