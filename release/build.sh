@@ -154,7 +154,7 @@ packages=$(LC_ALL=C sort -u <<<"$packages")
 unpacked=$(for build in "${builds[@]}"; do (. "build/$build/release.env" && printf '%s\n' $KELBO_UNPACKED_DEBS); done)
 unpacked_names=""
 for deb in $unpacked; do
-	unpacked_names+=$(dpkg-deb -f "$deb" Package Architecture | paste -sd: -)$'\n'
+	unpacked_names+=$(dpkg-deb -W --showformat='${Package}:${Architecture}' "$deb")$'\n'
 done
 packages=$(grep -vxF -f <(printf '%s' "$unpacked_names") <<<"$packages" || true)
 {
