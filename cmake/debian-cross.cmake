@@ -17,12 +17,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # The statically linked qemu: a preloaded library in the environment is the guest's alone.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_qemu} -L /usr/${cross_triplet})
+# The guest's loader is the cross package's, and its libraries are taken from beside it: the
+# loader would otherwise take the C library of the multiarch libc6:ARCH where that is
+# installed, another build of glibc, which can crash every program at start (ppc64el's does).
+set(cross_guest -L /usr/${cross_triplet} -E LD_LIBRARY_PATH=/usr/${cross_triplet}/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_qemu} ${cross_guest})
 if(cross_qemu_cpus)
   set(KELBO_CHECK_EMULATORS "")
+  list(JOIN cross_guest " " guest)
   foreach(cpu IN LISTS cross_qemu_cpus)
-    list(APPEND KELBO_CHECK_EMULATORS "${cross_qemu} -cpu ${cpu} -L /usr/${cross_triplet}")
+    list(APPEND KELBO_CHECK_EMULATORS "${cross_qemu} -cpu ${cpu} ${guest}")
   endforeach()
   list(GET cross_qemu_cpus 0 cpu)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_qemu} -cpu ${cpu} -L /usr/${cross_triplet})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${cross_qemu} -cpu ${cpu} ${cross_guest})
 endif()
