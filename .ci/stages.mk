@@ -29,11 +29,11 @@ $(foreach release,$(releases),\
 # Every install line of the documents is the presets' own.
 $(eval $(call stage,install-lines,,bash .ci/install_lines.sh))
 # The release: the packages, each checked as a user gets it beside its target's tested build,
-# and the whole release built twice to the same bytes in clones of its own.
+# and the whole release built once more, in a clone of its own, to the same bytes.
 $(eval $(call stage,release-build,,bash release/build.sh))
 $(foreach target,$(call query,targets),\
   $(eval $(call stage,release-check-$(target),release-build workflow-$(call query,tests,$(target)),bash release/check.sh $(target))))
-$(eval $(call stage,release-reproducible,,bash release/reproducible.sh))
+$(eval $(call stage,release-reproducible,release-build,bash release/reproducible.sh))
 
 all: $(stages:%=$(logs)/%.passed)
 list:

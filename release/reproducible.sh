@@ -3,7 +3,9 @@
 # it is the same bytes. The two builds differ in the folder (at two depths), the time, the
 # umask, TZ and LC_ALL; SOURCE_DATE_EPOCH is left unset, so that both take the commit's time.
 #
-# usage: reproducible.sh [COMMIT], from inside the repository; COMMIT defaults to HEAD.
+# usage: reproducible.sh [COMMIT], from inside the repository; COMMIT defaults to HEAD. Where
+# the checkout's dist/ already holds the release of COMMIT, as release/build.sh left it there
+# (CI's release stage), that release is the first of the two, and only the second is made.
 set -euo pipefail
 commit=$(git rev-parse "${1:-HEAD}")
 repository=$(git rev-parse --show-toplevel)
@@ -26,7 +28,12 @@ build() {
 }
 
 a=$work/a b=$work/one/two/three/b
-build "$a" 022 UTC C
+if grep -qsx "Source-Commit: $commit" "$repository"/dist/*.buildinfo; then
+	a=$repository
+	echo "the first release is the one in $a/dist, of $commit"
+else
+	build "$a" 022 UTC C
+fi
 sleep 2
 build "$b" 077 Pacific/Kiritimati C.UTF-8
 
