@@ -42,4 +42,8 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
 		wineboot --init >/dev/null 2>&1 && wineserver --wait && touch "$WINEPREFIX/.made"' ||
 		{ echo "wine-run.sh: could not make the wine prefix $WINEPREFIX" >&2; exit 1; }
 fi
+# One wine server for a whole run of tests, kept 20 s after its last program: a program that
+# starts while the server of the one before shuts down can fail to start at all. It fails
+# with status 2 when a server is running already, which is the usual case.
+wineserver -p20 2>/dev/null
 exec wine "$@"
