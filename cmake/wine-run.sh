@@ -4,8 +4,14 @@
 # a 64-bit one in a 64-bit prefix beside it, as the program's own PE header says. A program
 # outside any build folder, such as one unpacked from a package, runs in the prefix of its
 # kind in the build folder that KELBO_WINE_BUILD names.
-# usage: wine-run.sh PROGRAM [ARGUMENT...]
+# usage: wine-run.sh PROGRAM [ARGUMENT...], or wine-run.sh --prefix PROGRAM, which only makes
+# the prefix of PROGRAM's kind (the tests' fixture that makes it before they run).
 set -u
+prefix_only=""
+if [ "${1:-}" = --prefix ]; then
+	prefix_only=yes
+	shift
+fi
 # The machine field of the PE header, whose offset the DOS header holds at 0x3c.
 pe_offset=$(od -An -t u4 -j 60 -N 4 "$1" 2>/dev/null | tr -d ' ')
 machine=$(od -An -t x2 -j $((${pe_offset:-0} + 4)) -N 2 "$1" 2>/dev/null | tr -d ' ')
@@ -42,6 +48,7 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
 		wineboot --init >/dev/null 2>&1 && wineserver --wait && touch "$WINEPREFIX/.made"' ||
 		{ echo "wine-run.sh: could not make the wine prefix $WINEPREFIX" >&2; exit 1; }
 fi
+[ -z "$prefix_only" ] || { echo "wine-run.sh: the wine prefix $WINEPREFIX is made"; exit 0; }
 # One wine server for a whole run of tests, kept 20 s after its last program: a program that
 # starts while the server of the one before shuts down can fail to start at all. It fails
 # with status 2 when a server is running already, which is the usual case.

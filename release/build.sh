@@ -1,53 +1,85 @@
 #!/usr/bin/env bash
-# Makes the whole release of the checked-out commit into dist/: the packages of every target's
-# release workflow (the targets are CMakePresets.json's, which cmake/presets.cmake reads), the
-# source tarball, the build record (.buildinfo) and one SHA256SUMS over them all.
+# Makes the whole release of the checked-out commit into dist/: each target's workflow
+# (CMakePresets.json's targets, which cmake/presets.cmake reads) configures its one build,
+# builds the program, its test helpers and the suite, runs the suite, packages the very
+# objects it ran on and runs the package checks on the packages; then the source tarball, the
+# build record (.buildinfo) and one SHA256SUMS over them all.
 # The version, the commit, its time and the package names come from the release.env that
-# CMake writes into each release build; the record names the Debian package, version and
+# CMake writes into each target's build; the record names the Debian package, version and
 # checksum of every tool, header and library that went into the bytes.
 #
-# usage: build.sh, in a git checkout whose tracked files are committed.
+# usage: build.sh [--untested | --built], in a git checkout whose tracked files are committed.
+#   --untested  runs each workflow's steps but its tests: the same bytes, for a second build
+#               of a release that is already tested (release/reproducible.sh)
+#   --built     runs no step: it collects the release from the builds that each target's
+#               workflow left, of this commit (CI runs the workflows as stages of their own)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
 
 die() { echo "release/build.sh: $*" >&2; exit 1; }
+mode=${1:-}
+[[ $mode =~ ^(|--untested|--built)$ ]] || die "usage: build.sh [--untested | --built]"
 
 # What the presets say, by cmake -P: the one tool every build needs reads them.
 command -v cmake >/dev/null || die "missing: cmake (cmake), which reads the targets from CMakePresets.json"
 presets() { cmake -D QUERY="$1" ${2:+-D "ARGUMENT=$2"} -P "$root/cmake/presets.cmake"; }
-targets=$(presets targets) || die "cannot read the targets from CMakePresets.json"
-builds=()
-for target in $targets; do
-	builds+=("$(presets release-preset "$target")") || die "cannot read the release preset of $target"
-done
+builds=($(presets targets)) || die "cannot read the targets from CMakePresets.json"
 
 # CPack writes the owner of every file into the archives (CPACK_ARCHIVE_UID comes with CMake
-# 4.3): a normal user's release is made under fakeroot, so that every entry is 0:0 as root's.
+# 4.3): a normal user's packages are made under fakeroot, so that every entry is 0:0 as root's.
+fakeroot=()
 if [ "$(id -u)" -ne 0 ]; then
 	command -v fakeroot >/dev/null || die "not root and no fakeroot (Debian's fakeroot): the archives would carry your owner"
-	exec fakeroot -- bash "$0" "$@"
+	fakeroot=(fakeroot --)
 fi
 
-# Every Debian package that the release presets and this script need, as the presets list them.
+# Every Debian package that the targets and this script need, as the presets list them.
+query=packages
+[ "$mode" != --untested ] || query=build-packages
 missing=""
-for package in $(presets release-packages); do
+for package in $(presets $query release); do
 	[ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" == installed ] ||
 		missing+=" $package"
 done
-[ -z "$missing" ] || die "missing Debian packages:$missing"
+[ -z "$missing" ] || die "missing Debian packages:$missing; bash .ci/deps.sh release installs them"
 git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source tarball is made by git archive"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
 	die "the tracked files differ from the commit: a release is made of a commit"
 
+# The steps of the target's workflow, as cmake --workflow runs them, but the package step
+# under fakeroot for a normal user, and no test step when untested.
+workflow() {
+	local type name
+	while read -r type name; do
+		case $type in
+		configure) cmake --preset "$name" --fresh ;;
+		build) cmake --build --preset "$name" ;;
+		test) [ "$mode" == --untested ] || ctest --preset "$name" ;;
+		package) "${fakeroot[@]}" cpack --preset "$name" ;;
+		*) die "the workflow $1 has a step of the unknown type $type" ;;
+		esac || die "the $type step $name of the workflow $1 failed"
+	done < <(presets steps "$1")
+}
+
+if [ "$mode" == --built ]; then
+	for build in "${builds[@]}"; do
+		[ -f "build/$build/release.env" ] && (
+			. "build/$build/release.env"
+			[ "$KELBO_SOURCE_COMMIT" == "$(git rev-parse HEAD)" ]
+		) || die "build/$build is not of this commit: run its workflow, cmake --workflow --preset $build"
+	done
+else
+	rm -rf dist
+	for build in "${builds[@]}"; do
+		workflow "$build"
+	done
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-rm -rf dist
-for build in "${builds[@]}"; do
-	cmake --workflow --preset "$build" --fresh
-done
 
-# The facts of the first build; every build must agree with them.
+# The facts of the first build; every build must agree with them, and dist/ holds their packages.
 . "build/${builds[0]}/release.env"
 version=$KELBO_VERSION commit=$KELBO_SOURCE_COMMIT epoch=$KELBO_SOURCE_DATE_EPOCH
 for build in "${builds[@]}"; do
@@ -55,6 +87,9 @@ for build in "${builds[@]}"; do
 		. "build/$build/release.env"
 		[ "$KELBO_VERSION $KELBO_SOURCE_COMMIT $KELBO_SOURCE_DATE_EPOCH" == "$version $commit $epoch" ]
 	) || die "build/$build/release.env is of another version, commit or time"
+	for package in $(. "build/$build/release.env" && echo "$KELBO_PACKAGES"); do
+		[ -f "dist/$package" ] || die "dist/$package of build/$build is missing"
+	done
 done
 
 # The source release: the commit's tree as git archive writes it, with the commit's time and
@@ -100,9 +135,9 @@ owners() {
 }
 
 # Every file that went into the bytes of BUILD: the compiler and the programs it runs, the
-# headers that the objects were compiled from (ninja's record of them), every file that the
-# links read (the linker's own record of them, less the build's objects), and the release's
-# own tools with their libraries.
+# headers that the packaged programs' objects were compiled from (ninja's record of them: not
+# those of the tests, which ship nothing), every file that the links read (the linker's own
+# record of them, less the build's objects), and the release's own tools with their libraries.
 inputs() {
 	local build=build/$1 program file record
 	(
@@ -118,7 +153,9 @@ inputs() {
 			# Make's form, "program: \" and then a file a line; a relative one is the build's.
 			sed -n 's/^  \(.*[^ \\]\) *\\\{0,1\}$/\1/p' "$record" | (cd "$build" && xargs -r realpath -m --)
 		done | grep -v "^$root/"
-		ninja -C "$build" -t deps | sed -n 's/^    //p' | grep -v "^$root/"
+		ninja -C "$build" -t deps | awk '
+			/^[^ ]/ { shipped = $0 ~ /^CMakeFiles\/(kelbo|kelbo_static|kelbo_core)\.dir\// }
+			shipped && sub(/^    /, "") { print }' | grep -v "^$root/"
 		# The tools, and the libraries with which CPack writes and compresses the archives.
 		for file in $KELBO_TOOLS; do
 			[[ $file == /* ]] || file=$(command -v "$file")

@@ -2,6 +2,8 @@
 # Makes the release of one commit twice with release/build.sh and checks that every file of
 # it is the same bytes. The two builds differ in the folder (at two depths), the time, the
 # umask, TZ and LC_ALL; SOURCE_DATE_EPOCH is left unset, so that both take the commit's time.
+# Each is made --untested: the tests read what a build made and write none of what it
+# packages, so a release's bytes are the same untested; the release that ships is tested.
 #
 # usage: reproducible.sh [COMMIT], from inside the repository; COMMIT defaults to HEAD. Where
 # the checkout's dist/ already holds the release of COMMIT, as release/build.sh left it there
@@ -23,7 +25,7 @@ build() {
 		cd "$folder"
 		umask "$2"
 		export TZ=$3 LC_ALL=$4
-		bash release/build.sh
+		bash release/build.sh --untested
 	) >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: the build in $folder failed"; exit 1; }
 }
 

@@ -1,0 +1,353 @@
+#!/usr/bin/env bash
+# One check of a target's release packages as a user gets them, for CTest (the tests labelled
+# "package", which release/package_tests.cmake makes): it passes (0), fails (1) or is skipped
+# with its reason (77). The packages are in KELBO_DIST; the facts of the build that made them
+# (version, package names, Debian architecture, tools) in its KELBO_RELEASE_ENV; the unpack
+# check unpacks them into KELBO_UNPACKED, where the other checks find them.
+#
+# usage: package_check.sh CHECK [ARGUMENT...]; each CHECK is a function below.
+set -u
+: "${KELBO_DIST:?}" "${KELBO_RELEASE_ENV:?}" "${KELBO_UNPACKED:?}"
+. "$KELBO_RELEASE_ENV"
+dist=$KELBO_DIST unpacked=$KELBO_UNPACKED version=$KELBO_VERSION
+# Debian puts some of the tools in /usr/sbin (zic), which a normal user's PATH lacks.
+PATH=$PATH:/usr/sbin:/sbin
+work=$(mktemp -d) || exit 1
+trap 'rm -rf "$work"' EXIT
+
+pass() { echo "ok: $*"; exit 0; }
+fail() { echo "FAIL: $*"; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+# pass or fail as the last command left its status.
+verdict() {
+	local status=$?
+	[ "$status" -eq 0 ] && pass "$1" || fail "$2"
+}
+
+# A command that the check needs, from the Debian package named after it.
+need() {
+	type -P "$1" >/dev/null || fail "$1 is not installed (Debian package $2)"
+}
+
+# The release's package whose name ends in SUFFIX, from release.env.
+package() {
+	local name
+	for name in $KELBO_PACKAGES; do
+		[[ $name == *"$1" ]] && { echo "$name"; return; }
+	done
+	echo "no-package-ending-in$1"
+}
+
+# What the Debian package and the tarball (in its folder FOLDER) hold: the program, the manual
+# and the user's README beside the licence, or Debian's copyright and changelog.
+deb_files="./usr/bin/kelbo ./usr/share/doc/kelbo/README.md ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/share/man/man1/kelbo.1.gz "
+tarball_files() {
+	echo "./$1/bin/kelbo ./$1/share/doc/kelbo/LICENSE ./$1/share/doc/kelbo/README.md ./$1/share/man/man1/kelbo.1 "
+}
+
+# The files of the unpacked package in FOLDER, as the user's documents need them.
+check_listing() {
+	local folder=$1 expected=$2 what=$3 listing
+	listing=$(cd "$folder" && find . -type f | LC_ALL=C sort | tr '\n' ' ')
+	[ "$listing" == "$expected" ]
+	verdict "$what holds $expected" "$what holds $listing"
+}
+
+# The package PACKAGE matches its SHA-256 file.
+checksum() {
+	[ -f "$dist/$1" ] || fail "$1 is not in $dist"
+	(cd "$dist" && sha256sum --quiet -c "$1.sha256")
+	verdict "$1 matches $1.sha256" "$1 does not match $1.sha256"
+}
+
+# Every package of the target, unpacked where the other checks find it: the Debian package's
+# files under deb/, the tarball's folder under opt/, the zip's under zip/, as a user unpacks them.
+unpack() {
+	rm -rf "$unpacked" && mkdir -p "$unpacked" || fail "cannot make $unpacked"
+	local name
+	for name in $KELBO_PACKAGES; do
+		case $name in
+		*.deb) mkdir -p "$unpacked/deb" && dpkg-deb -x "$dist/$name" "$unpacked/deb" || fail "dpkg-deb cannot unpack $name" ;;
+		*.tar.gz) mkdir -p "$unpacked/opt" && tar -xzf "$dist/$name" -C "$unpacked/opt" || fail "tar cannot unpack $name" ;;
+		*.zip) mkdir -p "$unpacked/zip" && (cd "$unpacked/zip" && cmake -E tar xf "$dist/$name") || fail "cannot unpack $name" ;;
+		esac
+	done
+	pass "unpacked $KELBO_PACKAGES into $unpacked"
+}
+
+deb_listing() { check_listing "$unpacked/deb" "$deb_files" "$(package .deb)"; }
+
+tarball_listing() {
+	local tarball
+	tarball=$(package .tar.gz)
+	check_listing "$unpacked/opt" "$(tarball_files "${tarball%.tar.gz}")" "$tarball"
+}
+
+# lintian on the Debian package finds no error and no warning; its cache of the programs'
+# sections goes into the check's own folder, which is removed at the end.
+lintian() {
+	need lintian lintian
+	local deb
+	deb=$(package .deb)
+	TMPDIR=$work command lintian --fail-on error,warning "$dist/$deb" >"$work/lintian" 2>&1 ||
+		{ cat "$work/lintian"; fail "lintian on $deb"; }
+	pass "lintian finds no error and no warning in $deb"
+}
+
+deb_architecture() {
+	local deb arch
+	deb=$(package .deb)
+	arch=$(dpkg-deb -f "$dist/$deb" Architecture)
+	[ "$arch" == "$KELBO_DEB_ARCH" ]
+	verdict "$deb is for $KELBO_DEB_ARCH" "$deb is for $arch"
+}
+
+# Every dependency of the Debian package, which cannot be installed here, is met by the
+# version of the package that dpkg-shlibdeps read it from: one fetched from the Debian release
+# that the target's preset names (KELBO_DEB_LIBRARIES_RECORD), else the system's own package
+# of that architecture.
+deb_dependencies() {
+	local deb item name relation version have failed=0 met=0
+	deb=$(package .deb)
+	while IFS= read -r item; do
+		if ! [[ $item =~ ^\ *([^ ]+)(\ \(([<>=]+)\ ([^\)]+)\))?\ *$ ]]; then
+			echo "FAIL: $deb depends on $(printf %q "$item"), which the check cannot read"
+			failed=1
+			continue
+		fi
+		name=${BASH_REMATCH[1]} relation=${BASH_REMATCH[3]} version=${BASH_REMATCH[4]}
+		item=$name${relation:+ ($relation $version)}
+		if [ -n "$KELBO_DEB_LIBRARIES_RECORD" ]; then
+			have=$(awk -v p="$name:$KELBO_DEB_ARCH" '$1 == p { print $2 }' "$KELBO_DEB_LIBRARIES_RECORD")
+		else
+			have=$(dpkg-query -W -f='${Version}' "$name:$KELBO_DEB_ARCH" 2>/dev/null)
+		fi
+		if [ -z "$have" ]; then
+			echo "FAIL: $deb depends on $name, which no package read for it provides"
+			failed=1
+		elif [ -z "$relation" ] || dpkg --compare-versions "$have" "$relation" "$version"; then
+			echo "ok: $deb depends on $item, and $name:$KELBO_DEB_ARCH $have meets it"
+			met=$((met + 1))
+		else
+			echo "FAIL: $deb depends on $item, which $name:$KELBO_DEB_ARCH $have does not meet"
+			failed=1
+		fi
+	done < <(dpkg-deb -f "$dist/$deb" Depends | tr ',' '\n')
+	[ "$failed" -eq 0 ] && [ "$met" -gt 0 ]
+	verdict "every dependency of $deb is met" "a dependency of $deb is not met"
+}
+
+# The Debian package's program is stripped as dh_strip strips it: no compilers' notes.
+deb_stripped() {
+	! readelf -S -W "$unpacked/deb/usr/bin/kelbo" | grep -q -e ' \.comment ' -e ' \.note '
+	verdict "the Debian package's program has neither .comment nor .note" \
+		"the Debian package's program keeps .comment or .note"
+}
+
+# The tarball's program asks for no loader and no library.
+tarball_static() {
+	local program
+	program=$(tarball_program)
+	! { readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; }
+	verdict "the tarball's program is statically linked" "the tarball's program is not statically linked"
+}
+
+tarball_program() {
+	local tarball
+	tarball=$(package .tar.gz)
+	echo "$unpacked/opt/${tarball%.tar.gz}/bin/kelbo"
+}
+
+# The report of `PROGRAM 20 3`, run under the emulator KELBO_EMULATOR if any from the folder
+# the program is in, is one line of the report's form. PROGRAM is deb, tarball, zip or installed.
+report() {
+	local program emulator out
+	case $1 in
+	deb) program=$unpacked/deb/usr/bin/kelbo ;;
+	tarball) program=$(tarball_program) ;;
+	zip) program=$(zip_folder)/kelbo.exe ;;
+	installed) installed; program=kelbo ;;
+	*) fail "no package $1" ;;
+	esac
+	read -r -a emulator <<<"${KELBO_EMULATOR:-}"
+	out=$(cd "$work" && "${emulator[@]}" "$program" 20 3 | od -An -c | tr -s ' ' | tr -d '\n')
+	[[ $out == " 3 i t e r a c j i f i b ( 2 0 ) t r w a l o "*" s e k . \r \n" ]]
+	verdict "$program 20 3 prints its report" "$program 20 3 printed $out"
+}
+
+# One end-to-end case on the program of the package given (as report() names them), under
+# KELBO_EMULATOR, with the scripted clock KELBO_CLOCK_LIB where one is given.
+e2e() {
+	local which=$1 case=$2 program
+	case $which in
+	deb) program=$unpacked/deb/usr/bin/kelbo ;;
+	tarball) program=$(tarball_program) ;;
+	zip) program=$(zip_folder)/kelbo.exe ;;
+	installed) installed; program=/usr/bin/kelbo ;;
+	*) fail "no package $which" ;;
+	esac
+	KELBO=$program exec bash "$(dirname "$0")/../tests/e2e.sh" "$case"
+}
+
+# A zone whose clock moves an hour forward at `when`, compiled by zic.
+make_zone() {
+	local when=$1
+	need zic libc-bin
+	cat >"$work/zone.txt" <<-ZONE
+		Zone Kelbo/Step 0:00 - KST $(date -u -d "@$when" '+%Y %b %d %H:%M:%S')u
+		                1:00 - KLT
+	ZONE
+	zic -d "$work/zones" "$work/zone.txt" && [ -f "$work/zones/Kelbo/Step" ] || fail "zic cannot compile the zone"
+}
+
+# The runs of the tarball's program that last about two seconds.
+runs_of_two_seconds() {
+	awk -v f="$(TZ=UTC "$1" 34 20 | tr -d '\r' | awk '{ print $5 }')" \
+		'BEGIN { r = f > 0 ? int(40 / f) + 1 : 400; print r }'
+}
+
+# Static, the tarball's program still takes its local time from TZ: a zone whose clock steps
+# an hour forward during the run puts the hour into the figure.
+tz_zone_file() {
+	local program runs figure
+	program=$(tarball_program)
+	runs=$(runs_of_two_seconds "$program")
+	make_zone $(($(date +%s) + 1))
+	figure=$(env TZ=":$work/zones/Kelbo/Step" "$program" 34 "$runs" | tr -d '\r' | awk '{ print $5 }')
+	awk -v f="$figure" 'BEGIN { exit !(f > 3600.5 && f < 3660) }'
+	verdict "TZ of a zone file moves the figure by the hour ($figure)" \
+		"with TZ of a zone that steps an hour the figure is $figure"
+}
+
+# ... and from /etc/localtime, bound to such a zone in a mount namespace of its own.
+localtime() {
+	local program runs figure
+	program=$(tarball_program)
+	# Not a missing package: a chroot, for one, cannot give a mount namespace.
+	unshare --mount true 2>/dev/null ||
+		skip "/etc/localtime: no mount namespace of its own can be made here (unshare --mount)"
+	runs=$(runs_of_two_seconds "$program")
+	make_zone $(($(date +%s) + 1))
+	figure=$(unshare --mount sh -c \
+		'mount --bind "$1" /etc/localtime && exec env -u TZ "$2" 34 "$3"' sh \
+		"$work/zones/Kelbo/Step" "$program" "$runs" | tr -d '\r' | awk '{ print $5 }')
+	awk -v f="$figure" 'BEGIN { exit !(f > 3600.5 && f < 3660) }'
+	verdict "/etc/localtime moves the figure by the hour ($figure)" \
+		"with /etc/localtime of a zone that steps an hour the figure is $figure"
+}
+
+# Installing needs root: a normal user's check (or one under fakeroot) skips it and what needs it.
+as_root() {
+	[ "$(id -u)" -eq 0 ] && [ -z "${FAKEROOTKEY:-}" ] ||
+		skip "installing $(package .deb) needs root: sudo ctest --preset $KELBO_TARGET-packages runs it"
+}
+
+# The check that the installing check left the package installed.
+installed() {
+	as_root
+	[ "$(dpkg-query -W -f='${db:Status-Status} ${Version}' kelbo 2>/dev/null)" == "installed $version" ] ||
+		fail "kelbo $version is not installed: the check package.install failed"
+}
+
+# The Debian package of this machine's architecture, installed with apt-get as a user would.
+install() {
+	as_root
+	local deb
+	deb=$(package .deb)
+	need man man-db
+	if dpkg -s kelbo >/dev/null 2>&1 || [ -e /usr/bin/kelbo ]; then
+		fail "kelbo is already installed on this machine: remove it first"
+	fi
+	apt-get install -y -q "$dist/$deb" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get install $deb"; }
+	# What the package put there, for the check that removes it.
+	dpkg -L kelbo >"$unpacked/installed"
+	pass "apt-get installs $deb"
+}
+
+installed_path() {
+	installed
+	[ "$(command -v kelbo)" == /usr/bin/kelbo ]
+	verdict "kelbo is on PATH as /usr/bin/kelbo" "kelbo on PATH is $(command -v kelbo)"
+}
+
+installed_manual() {
+	installed
+	[ "$(man -w kelbo 2>/dev/null)" == /usr/share/man/man1/kelbo.1.gz ] &&
+		MANWIDTH=80 man kelbo 2>/dev/null | grep -q "kelbo $version"
+	verdict "man kelbo shows the manual of kelbo $version" "man kelbo"
+}
+
+# The installed package, removed again: nothing of it stays behind.
+remove() {
+	as_root
+	[ -f "$unpacked/installed" ] || skip "the package was not installed"
+	apt-get remove --purge -y -q kelbo >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get remove kelbo"; }
+	local left="" path
+	while read -r path; do
+		[ -d "$path" ] && [ "$path" != /usr/share/doc/kelbo ] && continue
+		[ -e "$path" ] && left+=" $path"
+	done <"$unpacked/installed"
+	dpkg -s kelbo >/dev/null 2>&1 && left+=" (the package's record)"
+	rm -f "$unpacked/installed"
+	[ -z "$left" ]
+	verdict "removing kelbo leaves nothing behind" "left behind:$left"
+}
+
+zip_folder() {
+	local zip
+	zip=$(package .zip)
+	echo "$unpacked/zip/${zip%.zip}"
+}
+
+zip_listing() {
+	local zip name
+	zip=$(package .zip) name=${zip%.zip}
+	check_listing "$unpacked/zip" "./$name/LICENSE.txt ./$name/README.txt ./$name/kelbo.exe ./$name/kelbo.txt " "$zip"
+}
+
+# The zip's text TEXT ends every line in CR LF.
+crlf() {
+	local text
+	text=$(zip_folder)/$1
+	[ "$(grep -c $'\r$' "$text")" -eq "$(wc -l <"$text")" ] && [ "$(wc -l <"$text")" -gt 0 ]
+	verdict "$1 ends every line in CR LF" "$1 has a line without CR LF"
+}
+
+# The Windows user's README, not the Markdown one with its build lines.
+readme_plain() {
+	! grep -q -e '^```' -e '^#' -e 'apt-get' "$(zip_folder)/README.txt"
+	verdict "README.txt is the plain text for Windows users" "README.txt is the Markdown README"
+}
+
+manual_text() {
+	local text
+	text=$(zip_folder)/kelbo.txt
+	grep -q "kelbo $version" "$text" && ! grep -q $'\b' "$text"
+	verdict "kelbo.txt is the manual of kelbo $version as plain text" "kelbo.txt"
+}
+
+exe_stripped() {
+	local exe
+	exe=$(zip_folder)/kelbo.exe
+	! "$KELBO_OBJDUMP" -h "$exe" | grep -q -e '\.debug' && [ -z "$("$KELBO_NM" "$exe" 2>/dev/null)" ]
+	verdict "kelbo.exe is stripped" "kelbo.exe is not stripped"
+}
+
+pe_headers() {
+	KELBO="$(zip_folder)/kelbo.exe" OBJDUMP=$KELBO_OBJDUMP PE_FORMAT=$KELBO_PE_FORMAT PE_MAGIC=$KELBO_PE_MAGIC \
+		STACK_RESERVE=$KELBO_STACK_RESERVE bash "$(dirname "$0")/../tests/pe_headers.sh" ||
+		fail "the PE headers of kelbo.exe"
+	pass "kelbo.exe is a $KELBO_PE_MAGIC console program with the system's DLLs only"
+}
+
+# The version resource, read by the build's version reader under KELBO_EMULATOR.
+version_resource() {
+	KELBO="$(zip_folder)/kelbo.exe" KELBO_VERSION=$version \
+		bash "$(dirname "$0")/../tests/version_resource.sh" || fail "the version resource"
+	pass "the version resource reads $version"
+}
+
+check=${1:?usage: package_check.sh CHECK [ARGUMENT...]}
+shift
+[[ $check =~ ^[a-z0-9_]+$ ]] && [ "$(type -t "$check")" == function ] || fail "no check $check"
+"$check" "$@"

@@ -1,0 +1,133 @@
+# The release packages' checks, as CTest tests labelled "package": each target's workflow runs
+# them after its package step, on the packages that this build made of the objects its suite
+# ran on (the suite's test preset leaves them out). A package is checked as a user gets it:
+# against its SHA-256 file, unpacked (or, of this machine's architecture, installed with
+# apt-get as root) far from the build's programs, and its program run through every
+# end-to-end case that the target can run. release/package_check.sh holds the checks.
+
+find_program(KELBO_BASH bash REQUIRED)
+set(check ${CMAKE_CURRENT_LIST_DIR}/package_check.sh)
+get_filename_component(KELBO_TARGET ${CMAKE_BINARY_DIR} NAME)
+set(package_environment KELBO_DIST=${CPACK_OUTPUT_FILE_PREFIX} KELBO_RELEASE_ENV=${CMAKE_BINARY_DIR}/release.env
+  KELBO_UNPACKED=${CMAKE_BINARY_DIR}/unpacked KELBO_TARGET=${KELBO_TARGET})
+
+execute_process(COMMAND ${KELBO_BASH} ${CMAKE_SOURCE_DIR}/tests/e2e.sh --list
+  OUTPUT_VARIABLE cases RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tests/e2e.sh --list failed")
+endif()
+string(STRIP "${cases}" cases)
+string(REPLACE "\n" ";" cases "${cases}")
+
+# package_test(NAME CHECK [ARGUMENT...] [ENVIRONMENT VAR=VALUE...] [NEEDS FIXTURE...]
+#   [SETUP FIXTURE] [CLEANUP FIXTURE]): the test package.NAME, which runs package_check.sh
+#   CHECK; every check but the unpacking needs the packages unpacked.
+function(package_test name)
+  cmake_parse_arguments(test "" "SETUP;CLEANUP" "ENVIRONMENT;NEEDS" ${ARGN})
+  add_test(NAME package.${name} COMMAND ${KELBO_BASH} ${check} ${test_UNPARSED_ARGUMENTS})
+  set(needs ${test_NEEDS})
+  if(NOT test_SETUP STREQUAL "kelbo_unpacked")
+    list(APPEND needs kelbo_unpacked)
+  endif()
+  set_tests_properties(package.${name} PROPERTIES
+    LABELS package
+    SKIP_RETURN_CODE 77
+    TIMEOUT 300
+    FIXTURES_REQUIRED "${needs}"
+    ENVIRONMENT "${package_environment};${test_ENVIRONMENT}")
+  if(test_SETUP)
+    set_tests_properties(package.${name} PROPERTIES FIXTURES_SETUP ${test_SETUP})
+  endif()
+  if(test_CLEANUP)
+    set_tests_properties(package.${name} PROPERTIES FIXTURES_CLEANUP ${test_CLEANUP})
+  endif()
+endfunction()
+
+# Every end-to-end case on the program of the package WHICH (deb, tarball, zip, installed),
+# as package.PREFIX.CASE, with the environment given.
+function(package_cases prefix which)
+  foreach(case IN LISTS cases)
+    package_test(${prefix}.${case} e2e ${which} ${case} ${ARGN})
+  endforeach()
+endfunction()
+
+string(REPLACE " " ";" packages "${KELBO_PACKAGES}")
+foreach(package IN LISTS packages)
+  package_test(checksum.${package} checksum ${package})
+endforeach()
+package_test(unpack unpack SETUP kelbo_unpacked)
+
+if(WIN32)
+  # Its wine prefix is this build's own, made once before any program runs in it.
+  set(wine ENVIRONMENT KELBO_EMULATOR=${KELBO_EMULATOR} KELBO_WINE_BUILD=${CMAKE_BINARY_DIR} NEEDS wine_prefix)
+  add_test(NAME package.wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --prefix $<TARGET_FILE:kelbo>)
+  set_tests_properties(package.wine_prefix PROPERTIES LABELS package FIXTURES_SETUP wine_prefix)
+  package_test(zip_listing zip_listing)
+  foreach(text IN ITEMS README.txt LICENSE.txt kelbo.txt)
+    package_test(crlf.${text} crlf ${text})
+  endforeach()
+  package_test(readme_plain readme_plain)
+  package_test(manual_text manual_text)
+  package_test(exe_stripped exe_stripped)
+  package_test(pe_headers pe_headers)
+  package_test(version_resource version_resource ${wine}
+    ENVIRONMENT KELBO_VERSION_READER=$<TARGET_FILE:kelbo_version_reader>)
+  package_test(zip.report report zip ${wine})
+  package_cases(zip zip ${wine} ENVIRONMENT KELBO_SYSTEM=windows)
+  return()
+endif()
+
+set(clock KELBO_CLOCK_LIB=$<TARGET_FILE:kelbo_scripted_clock>)
+package_test(lintian lintian)
+package_test(deb_listing deb_listing)
+package_test(deb_stripped deb_stripped)
+package_test(tarball_listing tarball_listing)
+package_test(tarball_static tarball_static)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(KELBO_DEB_ARCH STREQUAL machine)
+  # This machine's architecture: the Debian package installed, as root, and removed again;
+  # the tarball's program run from where it was unpacked, its local time from a zone file.
+  package_test(install install SETUP kelbo_installed)
+  package_test(remove remove CLEANUP kelbo_installed)
+  set(installed NEEDS kelbo_installed)
+  package_test(installed.path installed_path ${installed})
+  package_test(installed.manual installed_manual ${installed})
+  package_test(installed.report report installed ${installed})
+  package_cases(installed installed ${installed} ENVIRONMENT ${clock})
+  package_test(tarball.report report tarball)
+  package_cases(tarball tarball)
+  package_test(tarball.tz_zone_file tz_zone_file)
+  package_test(tarball.localtime localtime)
+  return()
+endif()
+
+# Another architecture: the Debian package unpacked (it cannot be installed here, or only
+# beside its architecture's C library as a package of the system's) and the tarball, their
+# programs run under each emulator of the toolchain (none: natively), the first the tests'.
+package_test(deb_architecture deb_architecture)
+package_test(deb_dependencies deb_dependencies)
+string(REPLACE "\n" ";" emulators "${KELBO_CHECK_EMULATORS}")
+if(NOT emulators)
+  set(emulators "")
+endif()
+list(LENGTH emulators count)
+if(count EQUAL 0)
+  set(count 1)
+endif()
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  set(emulator "")
+  set(under "")
+  if(emulators)
+    list(GET emulators ${index} emulator)
+    # Where the toolchain names more than one processor, each one's tests carry its name.
+    if(count GREATER 1 AND emulator MATCHES "-cpu ([^ ]+)")
+      set(under ${CMAKE_MATCH_1}.)
+    endif()
+  endif()
+  set(run ENVIRONMENT KELBO_EMULATOR=${emulator})
+  package_test(${under}deb.report report deb ${run})
+  package_cases(${under}deb deb ${run} ENVIRONMENT ${clock})
+  package_test(${under}tarball.report report tarball ${run})
+  package_cases(${under}tarball tarball ${run})
+endforeach()
