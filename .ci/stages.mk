@@ -1,7 +1,7 @@
 # CI's stages, one rule each, for make -k -j (.ci/run): a stage runs once the stages it needs
 # have passed, and one whose need failed does not run. A stage that passed is the file
 # build/ci/NAME.passed. The targets and the workflows are CMakePresets.json's, read by
-# cmake/presets.cmake: this file names none of them.
+# cmake/presets.cmake: this file names none of the targets.
 #
 # usage: make -k -j SLOTS -f .ci/stages.mk (every stage) or list (their names, in order).
 SHELL := /bin/bash
@@ -18,7 +18,9 @@ $(logs)/$(1).passed: $(foreach need,$(2),$(logs)/$(need).passed)
 	@bash .ci/stage.sh $(1) '$(3)' && touch $$@
 endef
 
-workflows := $(call query,workflows)
+# Every workflow but default, which the fresh roots run as the README writes it; the x86-64
+# suite runs on the objects that ship in linux-x86_64's.
+workflows := $(filter-out default,$(call query,workflows))
 targets := $(call query,targets)
 # Each target's whole chain is one stage, named after it: its one build, its suite, its
 # packages and their checks. The presets list the longest chains first, those under qemu,

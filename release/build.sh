@@ -9,8 +9,9 @@
 # checksum of every tool, header and library that went into the bytes.
 #
 # usage: build.sh [--untested | --built], in a git checkout whose tracked files are committed.
-#   --untested  runs each workflow's steps but its tests: the same bytes, for a second build
-#               of a release that is already tested (release/reproducible.sh)
+#   --untested  runs each workflow's steps but its tests, and builds no suite: the packages'
+#               bytes, which the suite does not touch, for a second build of a release that
+#               is already tested (release/reproducible.sh, which compares the two)
 #   --built     runs no step: it collects the release from the builds that each target's
 #               workflow left, of this commit (CI runs the workflows as stages of their own)
 set -euo pipefail
@@ -48,12 +49,14 @@ git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source
 	die "the tracked files differ from the commit: a release is made of a commit"
 
 # The steps of the target's workflow, as cmake --workflow runs them, but the package step
-# under fakeroot for a normal user, and no test step when untested.
+# under fakeroot for a normal user, and neither the suite nor a test step when untested.
+untested=()
+[ "$mode" != --untested ] || untested=(-DBUILD_TESTING=OFF)
 workflow() {
 	local type name
 	while read -r type name; do
 		case $type in
-		configure) cmake --preset "$name" --fresh ;;
+		configure) cmake --preset "$name" --fresh "${untested[@]}" ;;
 		build) cmake --build --preset "$name" ;;
 		test) [ "$mode" == --untested ] || ctest --preset "$name" ;;
 		package) "${fakeroot[@]}" cpack --preset "$name" ;;

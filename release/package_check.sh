@@ -186,7 +186,8 @@ e2e() {
 	installed) installed; program=/usr/bin/kelbo ;;
 	*) fail "no package $which" ;;
 	esac
-	KELBO=$program exec bash "$(dirname "$0")/../tests/e2e.sh" "$case"
+	KELBO=$program bash "$(dirname "$0")/../tests/e2e.sh" "$case"
+	exit
 }
 
 # A zone whose clock moves an hour forward at `when`, compiled by zic.
@@ -239,7 +240,7 @@ localtime() {
 # Installing needs root: a normal user's check (or one under fakeroot) skips it and what needs it.
 as_root() {
 	[ "$(id -u)" -eq 0 ] && [ -z "${FAKEROOTKEY:-}" ] ||
-		skip "installing $(package .deb) needs root: sudo ctest --preset $KELBO_TARGET-packages runs it"
+		skip "installing $(package .deb) needs root: sudo bash release/check.sh $KELBO_TARGET runs it"
 }
 
 # The check that the installing check left the package installed.

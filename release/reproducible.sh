@@ -2,8 +2,9 @@
 # Makes the release of one commit twice with release/build.sh and checks that every file of
 # it is the same bytes. The two builds differ in the folder (at two depths), the time, the
 # umask, TZ and LC_ALL; SOURCE_DATE_EPOCH is left unset, so that both take the commit's time.
-# Each is made --untested: the tests read what a build made and write none of what it
-# packages, so a release's bytes are the same untested; the release that ships is tested.
+# Each is made --untested, without the suite, which ships nothing: where the first is the
+# tested release that CI or release/build.sh made, the same bytes prove as well that the
+# suite leaves the packages alone.
 #
 # usage: reproducible.sh [COMMIT], from inside the repository; COMMIT defaults to HEAD. Where
 # the checkout's dist/ already holds the release of COMMIT, as release/build.sh left it there
