@@ -180,7 +180,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/cpack_per_generator.cmake.in
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_per_generator.cmake)
 include(CPack)
 
-# The facts that the release scripts are given: release/build.sh, check.sh, reproducible.sh.
+# The facts that the release scripts and the package checks are given: release/build.sh,
+# package_check.sh, reproducible.sh.
 set(KELBO_TOOLS ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND} ${CMAKE_ROOT}/Modules/CPack.cmake
   ${CMAKE_MAKE_PROGRAM} ${CMAKE_STRIP} ${KELBO_GZIP})
 if(WIN32)
