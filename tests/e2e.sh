@@ -176,6 +176,14 @@ make_leap_second_zone() {
 		fail "the zone that zic made from $leaps shows no leap second at the end of 2016"
 }
 
+# Whether script can give a program a terminal: a root without /dev/pts has no
+# pseudo-terminal, and that alone is skipped; any other failure of script fails.
+need_terminal() {
+	script -q -e -c true /dev/null </dev/null >/dev/null 2>"$work/script" && return
+	grep -q pseudo-terminal "$work/script" || fail "script cannot run true: $(cat "$work/script")"
+	skip "no pseudo-terminal here (is /dev/pts mounted?): $(cat "$work/script")"
+}
+
 # Starts the command, in a subshell of its own, with the clock of run's caller.
 start() {
 	[ ${#clock[@]} -eq 0 ] || export "${clock[@]}"
@@ -234,6 +242,7 @@ check() {
 	fi
 	case $how in
 	clock:* | call_order) [ -n "$clock_lib" ] || skip "no scripted clock for this program (Windows, or static)" ;;
+	tty) need_terminal ;;
 	esac
 	run "$how" "$@"
 	[ "$status" -eq "$want_status" ] || fail "exit status $status, want $want_status"
