@@ -125,6 +125,18 @@ check_listing() {
 	[ "$listing" == "$expected" ] && pass "$what holds $expected" || fail "$what holds $listing"
 }
 
+# The texts of the package WHAT, unpacked in FOLDER, name only what it holds: the manual
+# MANUAL and each README after it, paths in FOLDER.
+check_texts() {
+	local what=$1
+	shift
+	if bash "$root/tests/shipped_texts.sh" "$@" >"$work/texts" 2>&1; then
+		pass "the texts of $what name only files that it holds"
+	else
+		fail "the texts of $what name what it does not hold:"; grep -v '^ok: ' "$work/texts"
+	fi
+}
+
 checksums() {
 	local package
 	for package in "$@"; do
@@ -221,6 +233,7 @@ check_tarball() {
 	mkdir -p "$work/opt"
 	tar -xzf "$dist/$tarball" -C "$work/opt" || { fail "tar cannot unpack $tarball"; return 1; }
 	check_listing "$work/opt" "$(tarball_files "${tarball%.tar.gz}")" "$tarball"
+	check_texts "$tarball" "$work/opt/${tarball%.tar.gz}" share/man/man1/kelbo.1 share/doc/kelbo/README.md
 	tarball_program=$work/opt/${tarball%.tar.gz}/bin/kelbo
 	(cd "$work" && check_report $emulator "$tarball_program")
 	check_static "$tarball_program"
@@ -244,6 +257,7 @@ linux() {
 	mkdir -p "$work/deb"
 	dpkg-deb -x "$dist/$deb" "$work/deb" &&
 		check_listing "$work/deb" "$deb_files" "$deb" &&
+		check_texts "$deb" "$work/deb" usr/share/man/man1/kelbo.1.gz usr/share/doc/kelbo/README.md &&
 		check_deb_program "$work/deb/usr/bin/kelbo"
 
 	# The Debian package, installed as a user would, then removed.
@@ -317,6 +331,7 @@ linux_unpacked() {
 	if dpkg-deb -x "$dist/$deb" "$work/deb"; then
 		unpacked=yes
 		check_listing "$work/deb" "$deb_files" "$deb"
+		check_texts "$deb" "$work/deb" usr/share/man/man1/kelbo.1.gz usr/share/doc/kelbo/README.md
 		check_deb_program "$work/deb/usr/bin/kelbo"
 	else
 		fail "dpkg-deb cannot unpack $deb"
@@ -357,6 +372,7 @@ windows() {
 		pass "README.txt is the plain text for Windows users" || fail "README.txt is the Markdown README"
 	grep -q "kelbo $version" "$folder/kelbo.txt" && ! grep -q $'\b' "$folder/kelbo.txt" &&
 		pass "kelbo.txt is the manual of kelbo $version as plain text" || fail "kelbo.txt"
+	check_texts "$zip" "$folder" kelbo.txt
 
 	local objdump=$KELBO_OBJDUMP
 	if "$objdump" -h "$folder/kelbo.exe" | grep -q -e '\.debug' || [ -n "$("$KELBO_NM" "$folder/kelbo.exe" 2>/dev/null)" ]; then
