@@ -28,6 +28,11 @@ function(kelbo_manual way intro)
     # The page of a build's own installation, which the README shows before any install.
     set(page ${CMAKE_BINARY_DIR}/doc/kelbo.1)
   endif()
+  # The pages it points to are a Unix system's, which a Windows user has not.
+  set(KELBO_MANUAL_SEE_ALSO ".Sh SEE ALSO\n.Xr time 1 ,\n.Xr tzset 3\n")
+  if(way STREQUAL "zip")
+    set(KELBO_MANUAL_SEE_ALSO "")
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/doc/kelbo.1.in ${page} @ONLY)
   set(KELBO_MANUAL_${way} ${page} PARENT_SCOPE)
 endfunction()
