@@ -6,6 +6,7 @@ set(CMAKE_CXX_COMPILER g++)
 # needs a Pentium Pro or later, and stops on a Pentium with an illegal instruction (cmov).
 set(CMAKE_C_FLAGS_INIT -m32)
 set(CMAKE_CXX_FLAGS_INIT -m32)
+set(CMAKE_ASM_FLAGS_INIT -m32)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
 # The tarball is named after the processor the code is for, not the build machine's.

@@ -2,4 +2,4 @@
 // where every call reserves 32 bytes of home space for its callee, 40 with the alignment.
 #define FIB_CALL __attribute__((ms_abi))
 #define fib fib_ms_abi
-#include "../fib.cpp"
+#include "../x86/fib.cpp"

@@ -5,7 +5,8 @@
 #define FIB_CALL __attribute__((sysv_abi))
 #endif
 
-// The stack that one level of the recursion takes: the return address, two saved registers
-// and 8 bytes that keep the stack aligned to 16; the same under the sanitizers (a frame
-// pointer instead of the alignment) and in the 64-bit Windows program.
-constexpr std::size_t fib_frame_bytes = 32;
+// The stack that one level of the recursion takes: the return address and the one saved
+// register, which keep the stack aligned to 16 at each sub-call; the same under the
+// sanitizers (the kernel is built without a frame pointer, room.cmake) and in the 64-bit
+// Windows program.
+constexpr std::size_t fib_frame_bytes = 16;
