@@ -7,7 +7,8 @@
 # usage: instructions.sh LIMIT N..., with KELBO_PROBE naming the instruction probe,
 # KELBO_KERNEL_SYMBOL and KELBO_FLOOR_SYMBOL the symbols of the kernel and the floor in it,
 # NM the nm of its architecture, and either VALGRIND valgrind or KELBO_EMULATOR qemu with its
-# options; fails when the kernel's figure is above LIMIT times the floor's for any N.
+# options; fails when the kernel's figure is above LIMIT times the floor's for any N, or when
+# the two give different values.
 set -u
 limit=${1:?usage: instructions.sh LIMIT N...}
 shift
@@ -25,17 +26,17 @@ bash "$(dirname "$0")/require_symbols.sh" "$nm" "$probe" "$kernel_symbol" "$floo
 
 # The instructions executed in SYMBOL by `probe WHICH N`: its self cost in callgrind's
 # profile or, with one instruction to a block and no chaining, every instruction that qemu
-# logs with the symbol it lies in.
+# logs with the symbol it lies in. The value that the probe prints is left in $work/WHICH.
 count() {
 	local which=$1 n=$2 symbol=$3 counted
 	if [ -n "${VALGRIND:-}" ]; then
 		"$VALGRIND" --tool=callgrind --demangle=no --callgrind-out-file="$work/profile" \
-			"$probe" "$which" "$n" >/dev/null 2>"$work/log" ||
+			"$probe" "$which" "$n" >"$work/$which" 2>"$work/log" ||
 			{ cat "$work/log" >&2; echo "FAIL: the probe did not run" >&2; exit 1; }
 		counted=$(awk -v what=instructions -v symbol="$symbol" \
 			-f "$(dirname "$0")/callgrind_count.awk" "$work/profile")
 	else
-		"${emulator[@]}" -singlestep -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >/dev/null ||
+		"${emulator[@]}" -singlestep -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >"$work/$which" ||
 			{ echo "FAIL: the probe did not run" >&2; exit 1; }
 		counted=$(awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol { count++ }
 			END { print count + 0 }' "$work/trace")
@@ -52,6 +53,8 @@ for n in "$@"; do
 	calls=$((2 * value - 1))
 	kernel=$(count kernel "$n" "$kernel_symbol") || exit 1
 	floor=$(count floor "$n" "$floor_symbol") || exit 1
+	cmp -s "$work/kernel" "$work/floor" ||
+		{ echo "FAIL: fib($n) is $(cat "$work/kernel") by the kernel, $(cat "$work/floor") by the floor"; exit 1; }
 	line=$(awk -v n="$n" -v c="$calls" -v k="$kernel" -v f="$floor" -v limit="$limit" 'BEGIN {
 		printf "%6d %8d %14.4f %14.4f %8.4f", n, c, k / c, f / c, k / f
 		exit !(f > 0 && k / f <= limit) }')
