@@ -1,6 +1,6 @@
 // x86-64. On 64-bit Windows the kernel takes the System V convention: a leaf returns before
 // any prologue and no call reserves home space, under wine as fast as the Windows form or a
-// hair faster, in half its frame.
+// hair faster, in a third of its frame.
 #if defined(_WIN64) && !defined(FIB_CALL)
 #define FIB_CALL __attribute__((sysv_abi))
 #endif
