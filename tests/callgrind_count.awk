@@ -5,7 +5,8 @@
 #
 # usage: awk -v what=calls|instructions -v symbol=SYMBOL -f callgrind_count.awk PROFILE
 
-# Callgrind names each function once and then by number only: map the numbers.
+# Callgrind names each function once and then by number only: map the numbers. Files and
+# objects are numbered apart, and a file change (fl=, fi=, fe=) leaves the function as it is.
 function name_of(field,   id, rest) {
 	if (!match(field, /^\([0-9]+\)/))
 		return field
@@ -24,7 +25,6 @@ function folded(name) {
 after_calls { after_calls = 0; next }
 /^cfn=/ { callee = folded(name_of(substr($0, 5))); next }
 /^fn=/ { function_name = folded(name_of(substr($0, 4))); next }
-/^c?f[lie]=/ { name_of(substr($0, index($0, "=") + 1)); next }
 /^calls=/ {
 	split(substr($0, 7), fields, " ")
 	if (callee == symbol)
