@@ -5,8 +5,8 @@
 # every call returns n - 2 in %edi beside its value, a leaf for free: after the first
 # sub-call %edi holds n - 4, and one add makes n - 1 of it. fib(n - 2) waits on the stack
 # across the second sub-call, pushed and popped, so nothing callee-saved is used, and one
-# increment gives %edi back as n - 2 for the caller. No compiler knows what a callee leaves
-# in a register it may clobber, so none can do this; the shipped kernel, which keeps one
+# increment gives %edi back as n - 2 for the caller. No compiler knows what value a callee
+# leaves in a register it may clobber, so none can do this; the shipped kernel, which keeps one
 # saved register, takes 11. It calls nothing but itself and needs no stack alignment, so it
 # keeps none. It is the floor against which the shipped kernel is measured, and it starts
 # on a cache line of its own, as the shipped kernel does, so that placement favours
