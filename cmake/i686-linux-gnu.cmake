@@ -2,8 +2,11 @@
 # programs still run here, so this is not a cross build: the whole native suite runs.
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
+# The code is i686's, as g++ -m32 makes it here and as Debian's i386 C library is built: it
+# needs a Pentium Pro or later, and stops on a Pentium with an illegal instruction (cmov).
 set(CMAKE_C_FLAGS_INIT -m32)
 set(CMAKE_CXX_FLAGS_INIT -m32)
+set(CMAKE_ASM_FLAGS_INIT -m32)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)
 # The tarball is named after the processor the code is for, not the build machine's.

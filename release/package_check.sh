@@ -77,6 +77,27 @@ unpack() {
 
 deb_listing() { check_listing "$unpacked/deb" "$deb_files" "$(package .deb)"; }
 
+# The texts of the package WHAT, unpacked in FOLDER, name only what it holds: the manual
+# MANUAL and each README after it, paths in FOLDER.
+check_texts() {
+	local what=$1
+	shift
+	bash "$(dirname "$0")/../tests/shipped_texts.sh" "$@" || fail "the texts of $what name what it does not hold"
+	pass "the texts of $what name only files that it holds"
+}
+
+deb_texts() {
+	check_texts "$(package .deb)" "$unpacked/deb" usr/share/man/man1/kelbo.1.gz usr/share/doc/kelbo/README.md
+}
+
+tarball_texts() {
+	local tarball
+	tarball=$(package .tar.gz)
+	check_texts "$tarball" "$unpacked/opt/${tarball%.tar.gz}" share/man/man1/kelbo.1 share/doc/kelbo/README.md
+}
+
+zip_texts() { check_texts "$(package .zip)" "$(zip_folder)" kelbo.txt; }
+
 tarball_listing() {
 	local tarball
 	tarball=$(package .tar.gz)

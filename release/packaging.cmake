@@ -40,18 +40,18 @@ endif()
 if(WIN32)
   # kelbo.exe with the texts beside it, each with CR LF line ends.
   find_program(KELBO_MANDOC mandoc REQUIRED)
-  # The README for Windows users, not the Markdown one.
-  set(windows_texts ${texts}/README.txt ${texts}/LICENSE.txt ${texts}/kelbo.txt)
+  # The README for Windows users, not the Markdown one, and the zip's own manual.
+  set(windows_texts ${texts}/${KELBO_ZIP_README} ${texts}/${KELBO_ZIP_LICENSE} ${texts}/${KELBO_ZIP_MANUAL})
   set(windows_text ${CMAKE_CURRENT_LIST_DIR}/windows_text.cmake)
   add_custom_command(OUTPUT ${windows_texts}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/release/windows/README.txt
-      -DOUTPUT=${texts}/README.txt -P ${windows_text}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE -DOUTPUT=${texts}/LICENSE.txt
+      -DOUTPUT=${texts}/${KELBO_ZIP_README} -P ${windows_text}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_SOURCE_DIR}/LICENSE -DOUTPUT=${texts}/${KELBO_ZIP_LICENSE}
       -P ${windows_text}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${KELBO_MANUAL} -DOUTPUT=${texts}/kelbo.txt
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${KELBO_MANUAL_zip} -DOUTPUT=${texts}/${KELBO_ZIP_MANUAL}
       -DMANDOC=${KELBO_MANDOC} -P ${windows_text}
     DEPENDS ${CMAKE_SOURCE_DIR}/release/windows/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
-      ${KELBO_MANUAL} ${windows_text}
+      ${KELBO_MANUAL_zip} ${windows_text}
     COMMENT "Writing the Windows package's texts")
   add_custom_target(kelbo_windows_texts ALL DEPENDS ${windows_texts})
   install(TARGETS kelbo RUNTIME DESTINATION . COMPONENT zip EXCLUDE_FROM_ALL)
@@ -73,15 +73,15 @@ else()
   set_target_properties(kelbo_static PROPERTIES
     OUTPUT_NAME kelbo RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/static)
   install(TARGETS kelbo_static RUNTIME DESTINATION bin COMPONENT tarball EXCLUDE_FROM_ALL)
-  install(FILES ${KELBO_MANUAL} DESTINATION share/man/man1 COMPONENT tarball EXCLUDE_FROM_ALL)
-  install(FILES README.md LICENSE DESTINATION share/doc/kelbo COMPONENT tarball EXCLUDE_FROM_ALL)
+  install(FILES ${KELBO_MANUAL_tarball} DESTINATION share/man/man1 COMPONENT tarball EXCLUDE_FROM_ALL)
+  install(FILES README.md LICENSE DESTINATION ${KELBO_PACKAGE_DOC_DIR} COMPONENT tarball EXCLUDE_FROM_ALL)
 
   # The Debian package, after Debian's policy: the manual and the changelog compressed
   # without a name or a time in them, the copyright in Debian's format.
   add_custom_command(OUTPUT ${texts}/kelbo.1.gz ${texts}/changelog.gz
-    COMMAND ${KELBO_GZIP} -9n -c ${KELBO_MANUAL} > ${texts}/kelbo.1.gz
+    COMMAND ${KELBO_GZIP} -9n -c ${KELBO_MANUAL_deb} > ${texts}/kelbo.1.gz
     COMMAND ${KELBO_GZIP} -9n -c ${KELBO_CHANGELOG} > ${texts}/changelog.gz
-    DEPENDS ${KELBO_MANUAL} ${KELBO_CHANGELOG}
+    DEPENDS ${KELBO_MANUAL_deb} ${KELBO_CHANGELOG}
     COMMENT "Compressing the Debian package's manual and changelog")
   add_custom_target(kelbo_debian_texts ALL DEPENDS ${texts}/kelbo.1.gz ${texts}/changelog.gz)
   install(TARGETS kelbo RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
@@ -94,7 +94,7 @@ else()
     endif()" COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${texts}/kelbo.1.gz DESTINATION share/man/man1 COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES README.md release/debian/copyright ${texts}/changelog.gz
-    DESTINATION share/doc/kelbo COMPONENT deb EXCLUDE_FROM_ALL)
+    DESTINATION ${KELBO_PACKAGE_DOC_DIR} COMPONENT deb EXCLUDE_FROM_ALL)
 
   # Debian's name for the architecture, which dpkg-shlibdeps looks up the libraries of: the one
   # whose GNU triplet is the compiler's multiarch folder (i386-linux-gnu for g++ -m32), as

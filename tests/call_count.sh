@@ -73,23 +73,7 @@ else
 		"$program" "$n" "$r" >/dev/null 2>"$work/log" ||
 		{ cat "$work/log"; exit 1; }
 
-	# Callgrind names each function once and then by number only, and keeps levels of
-	# recursion apart as SYMBOL'2 and so on: map the numbers, fold the levels.
-	counted=$(awk -v symbol="$symbol" '
-		function name_of(field,   id, rest) {
-			if (!match(field, /^\([0-9]+\)/))
-				return field
-			id = substr(field, 2, RLENGTH - 2)
-			rest = substr(field, RLENGTH + 1)
-			sub(/^ /, "", rest)
-			if (rest != "")
-				names[id] = rest
-			return names[id]
-		}
-		/^cfn=/ { callee = name_of(substr($0, 5)); sub(/'"'"'[0-9]+$/, "", callee); next }
-		/^c?fn=/ { name_of(substr($0, index($0, "=") + 1)); next }
-		/^calls=/ { split(substr($0, 7), f, " "); if (callee == symbol) total += f[1] }
-		END { print total + 0 }' "$work/calls")
+	counted=$(awk -v what=calls -v symbol="$symbol" -f "$(dirname "$0")/callgrind_count.awk" "$work/calls")
 fi
 
 echo "fib($n) x $r: $counted calls of the kernel, expected $expected"

@@ -26,7 +26,8 @@ trap 'rm -rf "$work"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" TZ=UTC LC_ALL=C.UTF-8
 
 # Scripted clocks: the time zone, then the readings in turn, as GNU date reads them, or
-# "fail" for a reading that fails, or @ and the seconds as they stand.
+# "fail" for a reading that fails, or @ and the seconds as they stand. The zone leap_seconds is
+# universal time counting the leap seconds, as right/UTC does, made by the case itself.
 declare -A clocks=(
 	[still]='UTC|2026-12-22 12:00:00 UTC'
 	[set_back_10_s]='UTC|2026-12-22 12:00:10 UTC|2026-12-22 12:00:01.41 UTC'
@@ -50,7 +51,7 @@ declare -A clocks=(
 	[year_2_to_the_31]='UTC|@67767976233532799.5|@67767976233532800.5'
 	# 23:59:59.50 to 00:00:00.50 across the leap second 23:59:60 that a right/ zone shows: two
 	# seconds, of which the stamps' fields count one.
-	[across_a_leap_second]='right/UTC|@1483228825.5|@1483228827.5'
+	[across_a_leap_second]='leap_seconds|@1483228825.5|@1483228827.5'
 	# 146097 days and 0.72 s: more seconds than a double holds with their hundredths exact.
 	[four_centuries]='UTC|2026-12-22 12:00:00 UTC|2426-12-22 12:00:00.72 UTC'
 	[first_reading_fails]='UTC|fail'
@@ -96,8 +97,11 @@ run() {
 	if [ -n "$clock_lib" ] && [ "$how" != slow_zone ]; then
 		local script=${clocks[$name]:?no clock $name} zone readings=() reading
 		IFS='|' read -r zone script <<<"$script"
-		# Debian 13 keeps the right/ zones, which count leap seconds, in tzdata-legacy.
-		[ -e "/usr/share/zoneinfo/$zone" ] || skip "no time zone $zone here (Debian's tzdata, or tzdata-legacy from Debian 13 on)"
+		if [ "$zone" == leap_seconds ]; then
+			make_leap_second_zone
+		else
+			[ -e "/usr/share/zoneinfo/$zone" ] || skip "no time zone $zone here (Debian's tzdata)"
+		fi
 		IFS='|' read -r -a readings <<<"$script"
 		script=
 		for reading in "${readings[@]}"; do
@@ -155,6 +159,29 @@ run() {
 	out=${out%x}
 	err=$(cat "$work/err"; printf x)
 	err=${err%x}
+}
+
+# Compiles universal time with tzdata's leap seconds into the case's folder and names it in
+# zone: Debian 13 keeps the right/ zones in tzdata-legacy, which Debian 12 has not.
+make_leap_second_zone() {
+	local leaps=/usr/share/zoneinfo/leapseconds zic
+	# Debian puts zic in /usr/sbin, which a normal user's PATH lacks.
+	zic=$(PATH=$PATH:/usr/sbin:/sbin; command -v zic) || skip "no zic here (Debian's libc-bin)"
+	[ -f "$leaps" ] || skip "no leap-second list $leaps here (Debian's tzdata)"
+	echo 'Zone UTC 0 - UTC' >"$work/leap_zone.txt"
+	"$zic" -d "$work/zones" -L "$leaps" "$work/leap_zone.txt" 2>"$work/zic" ||
+		fail "zic -L $leaps: $(cat "$work/zic")"
+	zone=$work/zones/UTC
+	[ "$(TZ=$zone date -d @1483228826 +%T)" == 23:59:60 ] ||
+		fail "the zone that zic made from $leaps shows no leap second at the end of 2016"
+}
+
+# Whether script can give a program a terminal: a root without /dev/pts has no
+# pseudo-terminal, and that alone is skipped; any other failure of script fails.
+need_terminal() {
+	script -q -e -c true /dev/null </dev/null >/dev/null 2>"$work/script" && return
+	grep -q pseudo-terminal "$work/script" || fail "script cannot run true: $(cat "$work/script")"
+	skip "no pseudo-terminal here (is /dev/pts mounted?): $(cat "$work/script")"
 }
 
 # Starts the command, in a subshell of its own, with the clock of run's caller.
@@ -215,6 +242,7 @@ check() {
 	fi
 	case $how in
 	clock:* | call_order) [ -n "$clock_lib" ] || skip "no scripted clock for this program (Windows, or static)" ;;
+	tty) need_terminal ;;
 	esac
 	run "$how" "$@"
 	[ "$status" -eq "$want_status" ] || fail "exit status $status, want $want_status"

@@ -62,7 +62,9 @@ std::size_t reach_of(std::int32_t n)
 
 TEST(FibFrame, HoldsOneLevelOfTheRecursion)
 {
-	constexpr std::int32_t shallow = 16, deep = 28;
+	// Both deep enough to reach the painted area through what the sanitizers keep above it,
+	// about 320 bytes: 20 levels of 16 bytes.
+	constexpr std::int32_t shallow = 24, deep = 34;
 	std::size_t shallow_reach = reach_of(shallow), deep_reach = reach_of(deep);
 	ASSERT_GT(shallow_reach, 0u) << "fib(" << shallow << ") did not reach the painted area";
 	ASSERT_LT(deep_reach, area_bytes) << "fib(" << deep << ") went past the painted area";

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Counts, under qemu-user, the instructions that one evaluation of fib(N) executes in the
-# shipped kernel and in the hand-written floor, and prints them per call of the call tree.
-# An emulator's instruction count is exact and repeatable, where its time means nothing.
+# Counts the instructions that one evaluation of fib(N) executes in the shipped kernel and in
+# the hand-written floor, and prints them per call of the call tree: natively by callgrind,
+# or under qemu-user for a program of another architecture. Both counts are exact and
+# repeatable, where an emulator's time means nothing.
 #
 # usage: instructions.sh LIMIT N..., with KELBO_PROBE naming the instruction probe,
 # KELBO_KERNEL_SYMBOL and KELBO_FLOOR_SYMBOL the symbols of the kernel and the floor in it,
-# NM the nm of its architecture and KELBO_EMULATOR qemu with its options; fails when the
-# kernel's figure is above LIMIT times the floor's for any N.
+# NM the nm of its architecture, and either VALGRIND valgrind or KELBO_EMULATOR qemu with its
+# options; fails when the kernel's figure is above LIMIT times the floor's for any N, or when
+# the two give different values.
 set -u
 limit=${1:?usage: instructions.sh LIMIT N...}
 shift
-read -r -a emulator <<<"${KELBO_EMULATOR:?KELBO_EMULATOR must name qemu}"
+[ -n "${VALGRIND:-}${KELBO_EMULATOR:-}" ] || { echo "FAIL: neither VALGRIND nor KELBO_EMULATOR is set"; exit 1; }
+read -r -a emulator <<<"${KELBO_EMULATOR:-}"
 probe=${KELBO_PROBE:?KELBO_PROBE must name the instruction probe}
 kernel_symbol=${KELBO_KERNEL_SYMBOL:?KELBO_KERNEL_SYMBOL must name the kernel symbol}
 floor_symbol=${KELBO_FLOOR_SYMBOL:?KELBO_FLOOR_SYMBOL must name the floor symbol}
@@ -21,15 +24,25 @@ trap 'rm -rf "$work"' EXIT
 # A symbol that is not in the probe would count 0 instructions, which is below any limit.
 bash "$(dirname "$0")/require_symbols.sh" "$nm" "$probe" "$kernel_symbol" "$floor_symbol" || exit 1
 
-# The instructions executed in SYMBOL by `probe WHICH N`: with one instruction to a block
-# and no chaining, qemu logs every instruction executed, with the symbol it lies in.
+# The instructions executed in SYMBOL by `probe WHICH N`: its self cost in callgrind's
+# profile or, with one instruction to a block and no chaining, every instruction that qemu
+# logs with the symbol it lies in. The value that the probe prints is left in $work/WHICH.
 count() {
-	local which=$1 n=$2 symbol=$3
-	"${emulator[@]}" -singlestep -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >/dev/null ||
-		{ echo "FAIL: the probe did not run" >&2; exit 1; }
-	awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol { count++ }
-		END { if (count) print count; else exit 1 }' "$work/trace" ||
-		{ echo "FAIL: no instruction of $symbol in the trace of $which $n" >&2; exit 1; }
+	local which=$1 n=$2 symbol=$3 counted
+	if [ -n "${VALGRIND:-}" ]; then
+		"$VALGRIND" --tool=callgrind --demangle=no --callgrind-out-file="$work/profile" \
+			"$probe" "$which" "$n" >"$work/$which" 2>"$work/log" ||
+			{ cat "$work/log" >&2; echo "FAIL: the probe did not run" >&2; exit 1; }
+		counted=$(awk -v what=instructions -v symbol="$symbol" \
+			-f "$(dirname "$0")/callgrind_count.awk" "$work/profile")
+	else
+		"${emulator[@]}" -singlestep -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >"$work/$which" ||
+			{ echo "FAIL: the probe did not run" >&2; exit 1; }
+		counted=$(awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol { count++ }
+			END { print count + 0 }' "$work/trace")
+	fi
+	[ "$counted" -gt 0 ] || { echo "FAIL: no instruction of $symbol counted in $which $n" >&2; exit 1; }
+	echo "$counted"
 }
 
 status=0
@@ -40,6 +53,8 @@ for n in "$@"; do
 	calls=$((2 * value - 1))
 	kernel=$(count kernel "$n" "$kernel_symbol") || exit 1
 	floor=$(count floor "$n" "$floor_symbol") || exit 1
+	cmp -s "$work/kernel" "$work/floor" ||
+		{ echo "FAIL: fib($n) is $(cat "$work/kernel") by the kernel, $(cat "$work/floor") by the floor"; exit 1; }
 	line=$(awk -v n="$n" -v c="$calls" -v k="$kernel" -v f="$floor" -v limit="$limit" 'BEGIN {
 		printf "%6d %8d %14.4f %14.4f %8.4f", n, c, k / c, f / c, k / f
 		exit !(f > 0 && k / f <= limit) }')

@@ -4,6 +4,6 @@
 #define FIB_CALL __attribute__((regparm(1)))
 #endif
 
-// The stack that one level of the recursion takes: the return address, two saved registers
-// and 4 bytes that keep the stack aligned to 16; the same in the Windows program.
-constexpr std::size_t fib_frame_bytes = 16;
+// The stack that one level of the recursion takes: the return address and the one saved
+// register, with no alignment to 16 (room.cmake); the same in the Windows program.
+constexpr std::size_t fib_frame_bytes = 8;

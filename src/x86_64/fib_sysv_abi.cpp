@@ -2,4 +2,4 @@
 // that a function of a Windows program may take: the code of the x86-64 Linux kernel.
 #define FIB_CALL __attribute__((sysv_abi))
 #define fib fib_sysv_abi
-#include "../fib.cpp"
+#include "../x86/fib.cpp"

@@ -1,0 +1,61 @@
+# The manual page, with the version it documents and the date of its release, written once
+# for each way kelbo ships: its FILES section names the texts that lie beside it there, and
+# those differ. KELBO_MANUALS lists the ways of this build's system; KELBO_MANUAL_<way> is the
+# page of each, and the folders below are where the packages put their texts
+# (release/packaging.cmake installs them there).
+
+# The tarball's and the Debian package's texts, under the folder that the tarball unpacks
+# into or under the Debian package's prefix.
+set(KELBO_PACKAGE_DOC_DIR share/doc/kelbo)
+set(KELBO_DEB_PREFIX /usr)
+# The zip's texts, beside kelbo.exe.
+set(KELBO_ZIP_README README.txt)
+set(KELBO_ZIP_LICENSE LICENSE.txt)
+set(KELBO_ZIP_MANUAL kelbo.txt)
+
+# Writes the page of the way WAY, whose FILES section begins with INTRO (mdoc lines, or
+# nothing) and then lists each PATH with its WHAT: kelbo_manual(WAY INTRO PATH WHAT...).
+function(kelbo_manual way intro)
+  set(KELBO_MANUAL_FILES "${intro}.Bl -tag -width Ds")
+  set(items ${ARGN})
+  while(items)
+    list(POP_FRONT items path what)
+    string(APPEND KELBO_MANUAL_FILES "\n.It Pa ${path}\n${what}")
+  endwhile()
+  string(APPEND KELBO_MANUAL_FILES "\n.El")
+  set(page ${CMAKE_BINARY_DIR}/doc/${way}/kelbo.1)
+  if(way STREQUAL "install")
+    # The page of a build's own installation, which the README shows before any install.
+    set(page ${CMAKE_BINARY_DIR}/doc/kelbo.1)
+  endif()
+  # The pages it points to are a Unix system's, which a Windows user has not.
+  set(KELBO_MANUAL_SEE_ALSO ".Sh SEE ALSO\n.Xr time 1 ,\n.Xr tzset 3\n")
+  if(way STREQUAL "zip")
+    set(KELBO_MANUAL_SEE_ALSO "")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/doc/kelbo.1.in ${page} @ONLY)
+  set(KELBO_MANUAL_${way} ${page} PARENT_SCOPE)
+endfunction()
+
+set(readme "The README, with the whole advice on comparing machines.")
+kelbo_manual(install ".Ic cmake --install\nputs these under the folder it installs into:\n"
+  ${CMAKE_INSTALL_DOCDIR}/README.md ${readme}
+  ${CMAKE_INSTALL_DOCDIR}/LICENSE "The licence.")
+set(KELBO_MANUALS install)
+if(WIN32)
+  kelbo_manual(zip "The zip holds these beside\n.Pa kelbo.exe :\n"
+    ${KELBO_ZIP_README} "The README for Windows, with the advice on comparing machines."
+    ${KELBO_ZIP_LICENSE} "The licence.")
+  list(APPEND KELBO_MANUALS zip)
+else()
+  kelbo_manual(tarball "The tarball holds these in the folder that it unpacks into, beside\n.Pa bin/kelbo :\n"
+    ${KELBO_PACKAGE_DOC_DIR}/README.md ${readme}
+    ${KELBO_PACKAGE_DOC_DIR}/LICENSE "The licence.")
+  set(deb_doc_dir ${KELBO_DEB_PREFIX}/${KELBO_PACKAGE_DOC_DIR})
+  kelbo_manual(deb ""
+    ${deb_doc_dir}/README.md ${readme}
+    ${deb_doc_dir}/copyright "The licence, in Debian's format."
+    ${deb_doc_dir}/changelog.gz "The changes of each release.")
+  list(APPEND KELBO_MANUALS tarball deb)
+endif()
+set(KELBO_MANUAL ${KELBO_MANUAL_install})

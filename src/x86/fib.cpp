@@ -1,0 +1,36 @@
+#include "fib.h"
+
+#include "keep.h"
+
+// The form of the kernel of both x86 rooms, 32-bit and 64-bit, under any of their
+// conventions. On a cache line of its own: where the code falls moves the cost per call by a
+// tenth or more, and at the start of a line it runs within a few percent of the floor.
+__attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
+{
+	// One subtraction gives n - 2 and, in its flags, whether n < 2, signed and with overflow
+	// taken in. GCC compares n with 1 and subtracts apart: an instruction more on every call.
+	std::uint32_t less;
+	bool leaf;
+	asm("subl $2, %0" : "=r"(less), "=@ccl"(leaf) : "0"(n));
+	if (leaf)
+		return 1;
+	// One saved register holds n - 1 across the first sub-call and fib(n - 2) across the
+	// second, where GCC would otherwise save a register for each.
+	std::uint32_t held = less + 1u;
+	std::uint32_t first = static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(less)));
+	std::uint32_t next;
+#if defined(__x86_64__)
+	// The argument's register is not the value's: the empty assembly statement hands n - 1
+	// over as the argument and takes fib(n - 2) into the same variable, two moves.
+	asm("" : "=r"(next), "=r"(held) : "0"(held), "1"(first));
+#else
+	// The argument and the value share %eax: one exchange hands n - 1 over and keeps
+	// fib(n - 2), where GCC would move the two through a third register.
+	asm("xchgl %0, %1" : "=r"(next), "=r"(held) : "0"(first), "1"(held));
+#endif
+	std::uint32_t second = static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(next)));
+	// Opaque, so that the second call stays a call and not a jump back with a running sum.
+	held = keep_value(held);
+	// Unsigned, so that the sum wraps instead of overflowing from fib(46) on.
+	return static_cast<std::int32_t>(held + second);
+}
