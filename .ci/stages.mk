@@ -33,10 +33,12 @@ $(foreach release,$(releases),\
   $(eval $(call stage,fresh-root-$(release),,bash .ci/fresh_root.sh $(release))))
 $(foreach workflow,$(wordlist 2,$(words $(workflows)),$(workflows)),\
   $(eval $(call stage,$(workflow),,cmake --workflow --preset $(workflow))))
-# The release, collected from the targets' builds, and built once more, untested, in a clone
-# of its own, to the same bytes.
+# The release, collected from the targets' builds, and built once more without the suite, in a
+# clone of its own while the targets' stages run, to the same bytes.
+again := $(logs)/again/one/two/three/kelbo
+$(eval $(call stage,release-again,,bash release/reproducible.sh --make $(again)))
 $(eval $(call stage,release,$(targets),bash release/build.sh --built))
-$(eval $(call stage,release-reproducible,release,bash release/reproducible.sh))
+$(eval $(call stage,release-reproducible,release release-again,bash release/reproducible.sh --with $(again)))
 
 all: $(stages:%=$(logs)/%.passed)
 list:

@@ -6,10 +6,19 @@
 # tested release that CI or release/build.sh made, the same bytes prove as well that the
 # suite leaves the packages alone.
 #
-# usage: reproducible.sh [COMMIT], from inside the repository; COMMIT defaults to HEAD. Where
-# the checkout's dist/ already holds the release of COMMIT, as release/build.sh left it there
-# (CI's release stage), that release is the first of the two, and only the second is made.
+# usage: reproducible.sh [--make FOLDER | --with FOLDER] [COMMIT], from inside the repository;
+# COMMIT defaults to HEAD. Where the checkout's dist/ already holds the release of COMMIT, as
+# release/build.sh left it there (CI's release stage), that release is the first of the two,
+# and only the second is made. --make only makes the second, in FOLDER, and --with compares
+# the first with the one made there: CI makes the second while the targets' stages run.
 set -euo pipefail
+second=""
+case ${1:-} in
+--make | --with)
+	option=$1 second=${2:?usage: reproducible.sh [--make FOLDER | --with FOLDER] [COMMIT]}
+	shift 2
+	;;
+esac
 commit=$(git rev-parse "${1:-HEAD}")
 repository=$(git rev-parse --show-toplevel)
 work=$(mktemp -d)
@@ -30,15 +39,26 @@ build() {
 	) >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: the build in $folder failed"; exit 1; }
 }
 
-a=$work/a b=$work/one/two/three/b
+a=$work/a b=${second:-$work/one/two/three/b}
+if [ "${option:-}" == --make ]; then
+	rm -rf "$b"
+	build "$b" 077 Pacific/Kiritimati C.UTF-8
+	echo "the second release is in $b/dist"
+	exit 0
+fi
 if grep -qsx "Source-Commit: $commit" "$repository"/dist/*.buildinfo; then
 	a=$repository
 	echo "the first release is the one in $a/dist, of $commit"
 else
 	build "$a" 022 UTC C
 fi
-sleep 2
-build "$b" 077 Pacific/Kiritimati C.UTF-8
+if [ "${option:-}" == --with ]; then
+	grep -qsx "Source-Commit: $commit" "$b"/dist/*.buildinfo ||
+		{ echo "FAIL: $b/dist holds no release of $commit: make it with --make $b"; exit 1; }
+else
+	sleep 2
+	build "$b" 077 Pacific/Kiritimati C.UTF-8
+fi
 
 status=0
 # Every package that a release build names is in the release.
