@@ -51,6 +51,11 @@ fi
 [ -z "$prefix_only" ] || { echo "wine-run.sh: the wine prefix $WINEPREFIX is made"; exit 0; }
 # One wine server for a whole run of tests, kept 20 s after its last program: a program that
 # starts while the server of the one before shuts down can fail to start at all. It fails
-# with status 2 when a server is running already, which is the usual case.
-wineserver -p20 2>/dev/null
+# with status 2 when a server is running already, which is the usual case. A new server's
+# first program starts wine's own services, which live as long as the server: that program
+# runs here with no output, so that they hold no test's output open, and its reader (CTest,
+# a $(...)) need not wait the 20 s for them.
+if wineserver -p20 </dev/null >/dev/null 2>&1; then
+	wine cmd /c exit </dev/null >/dev/null 2>&1
+fi
 exec wine "$@"
