@@ -4,6 +4,8 @@ set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
 # The code is i686's, as g++ -m32 makes it here and as Debian's i386 C library is built: it
 # needs a Pentium Pro or later, and stops on a Pentium with an illegal instruction (cmov).
+# The release's check runs the packages here, then on qemu's oldest i686, the Pentium II.
+set(KELBO_CHECK_EMULATORS "" "qemu-i386-static -cpu pentium2")
 set(CMAKE_C_FLAGS_INIT -m32)
 set(CMAKE_CXX_FLAGS_INIT -m32)
 set(CMAKE_ASM_FLAGS_INIT -m32)
