@@ -9,12 +9,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 query=packages
+arguments=$*
 if [ "${1:-}" == --build ]; then
 	query=build-packages
 	shift
 fi
 [ $# -gt 0 ] || { echo "usage: deps.sh [--build] PRESET..." >&2; exit 2; }
-[ "$(id -u)" -eq 0 ] || { echo "deps.sh: installing packages needs root: sudo bash .ci/deps.sh $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || { echo "deps.sh: installing packages needs root: sudo bash .ci/deps.sh $arguments" >&2; exit 1; }
 
 export DEBIAN_FRONTEND=noninteractive
 apt=(apt-get -o DPkg::Lock::Timeout=600 -q)

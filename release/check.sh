@@ -11,6 +11,10 @@ targets=${*:-$(cmake -D QUERY=targets -P cmake/presets.cmake)} || exit 1
 failed=""
 for target in $targets; do
 	ctest --preset "$target-packages" || failed+=" $target"
+	# Run with sudo, the check leaves the build folder to the user it belongs to, not to root.
+	if [ -n "${SUDO_UID:-}" ] && [ "$(id -u)" -eq 0 ]; then
+		chown -R "$SUDO_UID:$SUDO_GID" "build/$target"
+	fi
 done
 [ -z "$failed" ] || { echo "check.sh: FAILED:$failed"; exit 1; }
 echo "check.sh: every target passed: "$targets
