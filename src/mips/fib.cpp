@@ -6,8 +6,10 @@
 // call the set-up of $gp. The recursion calls itself by bal instead, PC-relative, needing
 // neither: the kernel reads nothing global. The argument goes in $a0 and the value comes back
 // in $v0; every integer register that the ABI lets a callee change is taken as changed (the
-// kernel uses no floating-point one). GCC emits the call in the assembler's reordering mode,
-// in which the assembler moves the instruction before it into its delay slot.
+// kernel uses no floating-point one). The call is assembled in the reordering mode, in which
+// the assembler moves the instruction before it into its delay slot where that is safe.
+#define KELBO_CALL \
+	".set push\n\t.set reorder\n\tbal " KELBO_KERNEL_SYMBOL "\n\t.set pop"
 #define KELBO_CALL_CLOBBERS \
 	"$1", "$3", "$5", "$6", "$7", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", \
 	"$24", "$25", "$31", "hi", "lo", "memory"
@@ -26,7 +28,7 @@ inline std::uint32_t call_fib(std::uint32_t n, std::uint32_t (&argument_area)[4]
 {
 	register std::uint32_t argument asm("$4") = n;
 	register std::uint32_t value asm("$2");
-	asm volatile("bal " KELBO_KERNEL_SYMBOL
+	asm volatile(KELBO_CALL
 		     : "=r"(value), "+r"(argument), "=m"(argument_area) : : KELBO_CALL_CLOBBERS);
 	return value;
 }
@@ -59,7 +61,7 @@ inline std::int32_t call_fib(std::int64_t n)
 {
 	register std::int64_t argument asm("$4") = n;
 	register std::int32_t value asm("$2");
-	asm volatile("bal " KELBO_KERNEL_SYMBOL : "=r"(value), "+r"(argument) : : KELBO_CALL_CLOBBERS);
+	asm volatile(KELBO_CALL : "=r"(value), "+r"(argument) : : KELBO_CALL_CLOBBERS);
 	return value;
 }
 
