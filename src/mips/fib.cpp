@@ -5,16 +5,20 @@
 // GCC calls a function of position-independent code through $t9 and the GOT, which costs every
 // call the set-up of $gp. The recursion calls itself by bal instead, PC-relative, needing
 // neither: the kernel reads nothing global. The argument goes in $a0 and the value comes back
-// in $v0; every integer register that the ABI lets a callee change is taken as changed (the
-// kernel uses no floating-point one). The call is assembled in the reordering mode, in which
-// the assembler moves the instruction before it into its delay slot where that is safe.
+// in $v0; every other register that the ABI lets a callee change is taken as changed. The
+// call is assembled in the reordering mode, in which the assembler moves the instruction
+// before it into its delay slot where that is safe.
 #define KELBO_CALL \
 	".set push\n\t.set reorder\n\tbal " KELBO_KERNEL_SYMBOL "\n\t.set pop"
 #define KELBO_CALL_CLOBBERS \
 	"$1", "$3", "$5", "$6", "$7", "$8", "$9", "$10", "$11", "$12", "$13", "$14", "$15", \
-	"$24", "$25", "$31", "hi", "lo", "memory"
+	"$24", "$25", "$31", "hi", "lo", "memory", \
+	"$f0", "$f1", "$f2", "$f3", "$f4", "$f5", "$f6", "$f7", "$f8", "$f9", "$f10", "$f11", \
+	"$f12", "$f13", "$f14", "$f15", "$f16", "$f17", "$f18", "$f19" KELBO_CALL_CLOBBERS_N64
 
 #if _MIPS_SIM == _ABIO32
+
+#define KELBO_CALL_CLOBBERS_N64
 
 // o32 has every caller leave 16 bytes at the bottom of its frame in which the callee may store
 // its argument registers. They come first in the frame's one object, so that nothing that lives
@@ -56,6 +60,9 @@ __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n
 #elif _MIPS_SIM == _ABI64
 
 #include "fib_in_register.h"
+
+// n64 lets a callee change four floating-point registers more than o32.
+#define KELBO_CALL_CLOBBERS_N64 , "$f20", "$f21", "$f22", "$f23"
 
 inline std::int32_t call_fib(std::int64_t n)
 {
