@@ -1,0 +1,9 @@
+// MIPS, o32 (Debian's mipsel) and n64 (mips64el). The stack that one level of the recursion
+// takes, as GCC lays out the frame of the room's form of the kernel (fib.cpp): the two words
+// in which n - 1 and fib(n - 2) wait, $ra, and a slot that GCC keeps for $gp but never uses,
+// each part rounded to the stack's alignment; on o32 the callee's 16-byte argument area too.
+#if _MIPS_SIM == _ABIO32
+constexpr std::size_t fib_frame_bytes = 40;
+#else
+constexpr std::size_t fib_frame_bytes = 32;
+#endif
