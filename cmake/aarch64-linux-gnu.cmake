@@ -2,5 +2,4 @@
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(cross_triplet aarch64-linux-gnu)
 set(cross_qemu qemu-aarch64-static)
-set(KELBO_PACKAGE_PLATFORM linux-aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

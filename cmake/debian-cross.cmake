@@ -1,10 +1,10 @@
 # What every toolchain file of a Debian cross compiler for Linux shares, included once it has
 # set cross_triplet (the compilers' prefix, aarch64-linux-gnu), cross_qemu (the statically
-# linked qemu-user of its architecture), CMAKE_SYSTEM_PROCESSOR, KELBO_PACKAGE_PLATFORM (the
-# packages' name, linux-aarch64) and, if qemu's default processor will not do, cross_qemu_cpus: the tests'
-# processor, then any more that the release's check runs the packages on as well. The tests
-# run the programs under qemu-user (qemu-user-static), with the cross libraries as the guest's
-# system.
+# linked qemu-user of its architecture), CMAKE_SYSTEM_PROCESSOR, KELBO_PACKAGE_PLATFORM only
+# where release/packaging.cmake's default will not do, and, if qemu's default processor will
+# not do, cross_qemu_cpus: the tests' processor, then any more that the release's check runs
+# the packages on as well. The tests run the programs under qemu-user (qemu-user-static), with
+# the cross libraries as the guest's system.
 set(CMAKE_SYSTEM_NAME Linux)
 
 set(CMAKE_C_COMPILER ${cross_triplet}-gcc)

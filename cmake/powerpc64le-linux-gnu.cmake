@@ -3,6 +3,4 @@
 set(CMAKE_SYSTEM_PROCESSOR ppc64le)
 set(cross_triplet powerpc64le-linux-gnu)
 set(cross_qemu qemu-ppc64le-static)
-# The tarball is named after the processor as Linux names it; the .deb after Debian's ppc64el.
-set(KELBO_PACKAGE_PLATFORM linux-ppc64le)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -3,5 +3,4 @@
 set(CMAKE_SYSTEM_PROCESSOR s390x)
 set(cross_triplet s390x-linux-gnu)
 set(cross_qemu qemu-s390x-static)
-set(KELBO_PACKAGE_PLATFORM linux-s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

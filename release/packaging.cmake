@@ -28,8 +28,10 @@ endif()
 
 set(texts ${CMAKE_BINARY_DIR}/texts)
 
-# The packages' name after the version: the toolchain file's KELBO_PACKAGE_PLATFORM (win64,
-# linux-armhf), else that of this Linux machine's processor (linux-x86_64).
+# The packages' name after the version, KELBO_PACKAGE_PLATFORM: on Linux linux- and the
+# processor, CMAKE_SYSTEM_PROCESSOR (linux-x86_64, linux-s390x); a toolchain file sets it only
+# where that is not the name, as for Debian's ports named after their ABI (linux-armhf) and
+# for Windows, which has no default (win64).
 if(NOT DEFINED KELBO_PACKAGE_PLATFORM)
   if(WIN32)
     message(FATAL_ERROR "The toolchain file sets no KELBO_PACKAGE_PLATFORM: no name for the zip")

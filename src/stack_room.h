@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-// The largest fib_arg that the program accepts, where the stack leaves room for it. Its
-// deepest chain needs under half of a 1 MiB stack, the Windows program's reservation, on every
-// build; beyond it no evaluation could end in a lifetime anyway.
+// The largest fib_arg that the program accepts, where the stack leaves room for it; beyond it
+// no evaluation could end in a lifetime anyway. The rule that bounds fib_arg below it, and why,
+// is doc/stack-bound.md's.
 constexpr std::int32_t max_fib_arg = 10000;
 
 // What main needs of the stack besides the recursion: the driver's own frame, the C library's
@@ -19,7 +19,9 @@ constexpr std::uintmax_t stack_margin = 16 * 1024;
 std::uintmax_t stack_room(char *argv[]);
 
 // The largest fib_arg whose deepest chain of calls, with the margin, fits in `room` bytes of
-// stack; at most max_fib_arg, and at least 1, a single call, which the margin holds.
+// stack; at most max_fib_arg, and at least 1, a single call, which the margin holds from a
+// limit of 16 KiB on: below it a static program can die in the C library's start-up, before
+// main.
 std::int32_t fib_arg_bound(std::uintmax_t room);
 
 #endif

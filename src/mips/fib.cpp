@@ -8,6 +8,9 @@
 // in $v0; every other register that the ABI lets a callee change is taken as changed. The
 // call is assembled in the reordering mode, in which the assembler moves the instruction
 // before it into its delay slot where that is safe.
+// No option of GCC 12 gives a direct call in a position-independent program: -mno-abicalls is
+// refused there, -mno-shared gives jal on o32, which is absolute, and changes nothing on n64,
+// and hidden visibility or the near attribute still call through the GOT.
 #define KELBO_CALL \
 	".set push\n\t.set reorder\n\tbal " KELBO_KERNEL_SYMBOL "\n\t.set pop"
 #define KELBO_CALL_CLOBBERS \
@@ -37,7 +40,7 @@ inline std::uint32_t call_fib(std::uint32_t n, std::uint32_t (&argument_area)[4]
 	return value;
 }
 
-// On a cache line of its own, as on every processor.
+// On a cache line of its own, as on every processor (src/fib.cpp says why).
 __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
 {
 	// Made before the test, so that it fills the branch's delay slot, which the leaf ignores.
@@ -72,7 +75,7 @@ inline std::int32_t call_fib(std::int64_t n)
 	return value;
 }
 
-// On a cache line of its own, as on every processor.
+// On a cache line of its own, as on every processor (src/fib.cpp says why).
 __attribute__((aligned(64))) KEEP_CALLS std::int64_t fib_in_register(std::int64_t n)
 {
 	// n - 2 in 64 bits, where it cannot wrap, is the test and the first sub-call's argument;

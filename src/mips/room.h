@@ -7,3 +7,5 @@ constexpr std::size_t fib_frame_bytes = 40;
 #else
 constexpr std::size_t fib_frame_bytes = 32;
 #endif
+// Under ulimit -s 64 with an empty environment the bound K is 804 on o32 and 1005 on n64
+// (doc/stack-bound.md).

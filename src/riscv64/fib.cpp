@@ -2,8 +2,7 @@
 
 #include "keep.h"
 
-// On a cache line of its own: where the code falls moves the cost per call by a tenth or
-// more, and at the start of a line it runs within a few percent of the hand-written floor.
+// On a cache line of its own, as on every processor (src/fib.cpp says why).
 __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
 {
 	// Tested in 64 bits, where n - 1 cannot wrap, so one instruction makes n - 1 and the

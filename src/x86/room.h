@@ -7,3 +7,5 @@
 // The stack that one level of the recursion takes: the return address and the one saved
 // register, with no alignment to 16 (room.cmake); the same in the Windows program.
 constexpr std::size_t fib_frame_bytes = 8;
+// Under ulimit -s 64 with an empty environment the bound K is 4024 on Linux; the Windows
+// program's is always 10000 (doc/stack-bound.md).

@@ -10,3 +10,5 @@
 // sanitizers (the kernel is built without a frame pointer, room.cmake) and in the 64-bit
 // Windows program.
 constexpr std::size_t fib_frame_bytes = 16;
+// Under ulimit -s 64 with an empty environment the bound K is 2012 on Linux; the Windows
+// program's is always 10000 (doc/stack-bound.md).
