@@ -28,12 +28,35 @@ function(kelbo_manual way intro)
     # The page of a build's own installation, which the README shows before any install.
     set(page ${CMAKE_BINARY_DIR}/doc/kelbo.1)
   endif()
-  # The pages it points to are a Unix system's, which a Windows user has not.
-  set(KELBO_MANUAL_SEE_ALSO ".Sh SEE ALSO\n.Xr time 1 ,\n.Xr tzset 3\n")
-  if(way STREQUAL "zip")
+  # A Windows user's page speaks Windows, a POSIX system's its shell: a line of the template
+  # marked @WINDOWS@ or @POSIX@ is the one system's, and the other's page drops it. The
+  # example's figure is that of the README for the system (README.md, release/windows).
+  set(drop "kelbo-manual-drop:")
+  if(way STREQUAL "zip" OR (way STREQUAL "install" AND WIN32))
+    set(WINDOWS "")
+    set(POSIX ${drop})
+    set(KELBO_MANUAL_FIGURE 4.04)
+    # The pages it points to are a Unix system's, which a Windows user has not.
     set(KELBO_MANUAL_SEE_ALSO "")
+  else()
+    set(WINDOWS ${drop})
+    set(POSIX "")
+    set(KELBO_MANUAL_FIGURE 4.08)
+    set(KELBO_MANUAL_SEE_ALSO ".Sh SEE ALSO\n.Xr time 1 ,\n.Xr tzset 3\n")
   endif()
-  configure_file(${PROJECT_SOURCE_DIR}/doc/kelbo.1.in ${page} @ONLY)
+  set(template ${PROJECT_SOURCE_DIR}/doc/kelbo.1.in)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+  file(READ ${template} text)
+  string(CONFIGURE "${text}" text @ONLY)
+  string(REGEX REPLACE "\n${drop}[^\n]*" "" text "${text}")
+  # Written only when it changed, so that an unchanged page rebuilds nothing.
+  set(written "")
+  if(EXISTS ${page})
+    file(READ ${page} written)
+  endif()
+  if(NOT written STREQUAL text)
+    file(WRITE ${page} "${text}")
+  endif()
   set(KELBO_MANUAL_${way} ${page} PARENT_SCOPE)
 endfunction()
 

@@ -142,13 +142,18 @@ else()
   endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # No Homepage and no Bugs field: kelbo has no place of publication yet, and the maintainer,
+  # the changelog's signer, is a placeholder in a domain reserved for examples. The
+  # description and the copyright say so.
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KELBO_MAINTAINER})
   # Below the summary line, which CPack takes from CPACK_PACKAGE_DESCRIPTION_SUMMARY.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "kelbo evaluates the Fibonacci function by plain double recursion as many
 times as asked, times the repetitions from the local time of day in
 hundredths of a second and prints one report line. Every call of the
 recursion is real work, so the figure measures how fast a machine runs a
-full tree of function calls, and machines can be compared by it.")
+full tree of function calls, and machines can be compared by it.
+.
+kelbo has no place of publication yet: no web page, no address for bugs.")
 endif()
 
 set(CPACK_PACKAGE_NAME kelbo)
