@@ -15,9 +15,10 @@ echo "CI: stage $name started"
 : >"$logs/$name.start"
 
 # Where the stage is: the last workflow step that its log names, and the last line of CTest's
-# progress ("12/246 Test #40: ...") or Ninja's ("[12/40] ...") after it.
+# progress ("12/246 Test #40: ...") or Ninja's ("[12/40] ...") after it; else its last line.
 progress() {
 	awk '
+		/[^ \t]/ { last = substr($0, 1, 100) }
 		/^Executing workflow step [0-9]+ of [0-9]+:/ { step = $0; sub(/^Executing workflow /, "", step); sub(/:/, ",", step); at = "" }
 		/^Test project / { at = "" }
 		/^ *[0-9]+\/[0-9]+ Test +#/ { split($1, n, "/"); at = n[1] " of " n[2] " tests done" }
@@ -25,7 +26,7 @@ progress() {
 		END {
 			line = step
 			if (at != "") line = line (line != "" ? ": " : "") at
-			print line
+			print (line != "" ? line : "its last line: " last)
 		}' "$log"
 }
 
