@@ -1,27 +1,70 @@
 #!/usr/bin/env bash
 # Runs one stage of CI for make (.ci/stages.mk): COMMAND by bash, with no terminal, its output
-# into build/ci/NAME.log and its seconds and result beside it (NAME.seconds, NAME.state). A
-# failed stage's log is printed as soon as it fails; .ci/run prints the others at the end.
+# into build/ci/NAME.log and its seconds and result beside it (NAME.seconds, NAME.state). While
+# it runs, a line a minute tells how far it is: its workflow step and the tests of that step
+# done out of their total. The log ends with the stage's skipped tests, grouped by reason
+# (.ci/skips.sh, which also leaves them in NAME.skipped for .ci/run's sum). A failed stage's
+# log is printed as soon as it fails; .ci/run prints the others at the end.
 #
 # usage: stage.sh NAME COMMAND, from the top of the tree.
 set -u
 name=$1 command=$2 logs=build/ci
+log=$logs/$name.log
 start=$SECONDS
 echo "CI: stage $name started"
-{
-	echo "== stage $name: $command"
-	bash -euo pipefail -c "$command"
-} >"$logs/$name.log" 2>&1 </dev/null
+: >"$logs/$name.start"
+
+# Where the stage is: the last workflow step that its log names, and the last line of CTest's
+# progress ("12/246 Test #40: ...") or Ninja's ("[12/40] ...") after it; else its last line.
+progress() {
+	awk '
+		/[^ \t]/ { last = substr($0, 1, 100) }
+		/^Executing workflow step [0-9]+ of [0-9]+:/ { step = $0; sub(/^Executing workflow /, "", step); sub(/:/, ",", step); at = "" }
+		/^Test project / { at = "" }
+		/^ *[0-9]+\/[0-9]+ Test +#/ { split($1, n, "/"); at = n[1] " of " n[2] " tests done" }
+		/^\[[0-9]+\/[0-9]+\] / { split(substr($1, 2), n, "/"); at = n[1] " of " n[2] " build steps done" }
+		END {
+			line = step
+			if (at != "") line = line (line != "" ? ": " : "") at
+			print (line != "" ? line : "its last line: " last)
+		}' "$log"
+}
+
+# A line a minute, until the stage ends.
+report_progress() {
+	local minutes=0 where pause
+	# The pause is ended with the reporter, and holds none of its output open.
+	trap 'kill "$pause" 2>/dev/null; exit 0' TERM
+	while :; do
+		sleep 60 >/dev/null 2>&1 </dev/null &
+		pause=$!
+		wait "$pause"
+		minutes=$((minutes + 1))
+		where=$(progress)
+		echo "CI: stage $name, $minutes min: ${where:-started}"
+	done
+}
+
+echo "== stage $name: $command" >"$log"
+report_progress &
+reporter=$!
+trap 'kill "$reporter" 2>/dev/null' EXIT
+bash -euo pipefail -c "$command" >>"$log" 2>&1 </dev/null
 status=$?
+kill "$reporter" 2>/dev/null
+wait "$reporter" 2>/dev/null
 seconds=$((SECONDS - start))
 echo "$seconds" >"$logs/$name.seconds"
+bash .ci/skips.sh "$log" "$logs/$name.start" "$logs/$name.skipped" >>"$log" 2>&1 ||
+	echo "== the skipped tests of stage $name could not be listed" >>"$log"
+skipped=$(wc -l <"$logs/$name.skipped" 2>/dev/null || echo "?")
 if [ "$status" -eq 0 ]; then
 	echo passed >"$logs/$name.state"
-	echo "CI: stage $name passed ($seconds s)"
+	echo "CI: stage $name passed ($seconds s, $skipped tests skipped)"
 else
 	echo failed >"$logs/$name.state"
 	echo "CI: stage $name FAILED with status $status ($seconds s); its log:"
-	cat "$logs/$name.log"
+	cat "$log"
 	echo "CI: end of the log of $name"
 fi
 exit "$status"

@@ -24,19 +24,21 @@ workflows := $(filter-out default,$(call query,workflows))
 targets := $(call query,targets)
 # Each target's whole chain is one stage, named after it: its one build, its suite, its
 # packages and their checks. The presets list the longest chains first, those under qemu,
-# and the stages start in that order; the fresh roots, as long, come after the first of them.
+# and the stages start in that order; the release's second build, which needs nothing, and
+# the fresh roots, as long as a chain, come after the first of them.
 # The benchmark is built, not run: its figures are for a quiet machine, not for CI.
 $(foreach workflow,$(firstword $(workflows)),\
   $(eval $(call stage,$(workflow),,cmake --workflow --preset $(workflow))))
+# The release built once more without the suite, in a clone of its own while the targets'
+# stages run, to the same bytes.
+again := $(logs)/again/one/two/three/kelbo
+$(eval $(call stage,release-again,,bash release/reproducible.sh --make $(again)))
 # The README's lines and a cross target's line of CONTRIBUTING.md in fresh roots.
 $(foreach release,$(releases),\
   $(eval $(call stage,fresh-root-$(release),,bash .ci/fresh_root.sh $(release))))
 $(foreach workflow,$(wordlist 2,$(words $(workflows)),$(workflows)),\
   $(eval $(call stage,$(workflow),,cmake --workflow --preset $(workflow))))
-# The release, collected from the targets' builds, and built once more without the suite, in a
-# clone of its own while the targets' stages run, to the same bytes.
-again := $(logs)/again/one/two/three/kelbo
-$(eval $(call stage,release-again,,bash release/reproducible.sh --make $(again)))
+# The release, collected from the targets' builds, and compared with the second build.
 $(eval $(call stage,release,$(targets),bash release/build.sh --built))
 $(eval $(call stage,release-reproducible,release release-again,bash release/reproducible.sh --with $(again)))
 

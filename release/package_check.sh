@@ -165,6 +165,24 @@ deb_stripped() {
 		"the Debian package's program keeps .comment or .note"
 }
 
+# The program of the Debian package, unpacked (deb) or installed, is the suite's program
+# KELBO_SUITE_PROGRAM stripped as the package's was (CPack's KELBO_STRIP, then the notes'):
+# the very code on which the suite ran its cases. It stands in for the heaviest of them.
+same_as_suite() {
+	local program copy=$work/kelbo
+	case $1 in
+	deb) program=$unpacked/deb/usr/bin/kelbo ;;
+	installed) installed; program=/usr/bin/kelbo ;;
+	*) fail "no Debian package's program $1" ;;
+	esac
+	: "${KELBO_SUITE_PROGRAM:?}" "${KELBO_STRIP:?}" "${KELBO_DEB_STRIP_OPTIONS:?}"
+	cp "$KELBO_SUITE_PROGRAM" "$copy" && "$KELBO_STRIP" "$copy" && "$KELBO_STRIP" $KELBO_DEB_STRIP_OPTIONS "$copy" ||
+		fail "cannot strip a copy of $KELBO_SUITE_PROGRAM"
+	cmp "$copy" "$program"
+	verdict "$program is the suite's $KELBO_SUITE_PROGRAM, stripped, byte for byte" \
+		"$program is not the suite's $KELBO_SUITE_PROGRAM stripped"
+}
+
 # The tarball's program asks for no loader and no library.
 tarball_static() {
 	local program

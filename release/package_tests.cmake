@@ -4,6 +4,17 @@
 # against its SHA-256 file, unpacked (or, of this machine's architecture, installed with
 # apt-get as root) far from the build's programs, and its program run through every
 # end-to-end case that the target can run. release/package_check.sh holds the checks.
+#
+# Every case runs on every distinct program on one processor at least. The Debian package's
+# program is the suite's, stripped: a check that strips a copy of the suite's program as the
+# package's was stripped and finds the same bytes stands in for the heaviest cases on it, as
+# package.[CPU.]deb.CASE.by_identity (package.installed.CASE.by_identity here), since the
+# suite ran them on that very code. On a further processor of the toolchain's (cross_qemu_cpus,
+# KELBO_CHECK_EMULATORS) the Debian package's heaviest cases give way to its other cases,
+# which reach every instruction that they reach there (qemu's -d in_asm shows it). The
+# tarball's static program is other code, and runs every case on every processor: without
+# the scripted clock only the heaviest make a figure that is not 0, whose arithmetic is code
+# of its own where the floating point is software's (armel).
 
 find_program(KELBO_BASH bash REQUIRED)
 set(check ${CMAKE_CURRENT_LIST_DIR}/package_check.sh)
@@ -18,6 +29,14 @@ if(NOT status EQUAL 0)
 endif()
 string(STRIP "${cases}" cases)
 string(REPLACE "\n" ";" cases "${cases}")
+# The heaviest cases, minutes of a processor under qemu each: largest_count's 2^31 - 1
+# repetitions. Every other case takes a second or less.
+set(heaviest_cases largest_count)
+foreach(case IN LISTS heaviest_cases)
+  if(NOT case IN_LIST cases)
+    message(FATAL_ERROR "tests/e2e.sh has no case ${case}, which package_tests.cmake names as a heaviest")
+  endif()
+endforeach()
 
 # package_test(NAME CHECK [ARGUMENT...] [ENVIRONMENT VAR=VALUE...] [NEEDS FIXTURE...]
 #   [SETUP FIXTURE] [CLEANUP FIXTURE]): the test package.NAME, which runs package_check.sh
@@ -44,10 +63,18 @@ function(package_test name)
 endfunction()
 
 # Every end-to-end case on the program of the package WHICH (deb, tarball, zip, installed),
-# as package.PREFIX.CASE, with the environment given.
+# as package.PREFIX.CASE, with the environment given; with BY (identity or other_cases) but
+# the heaviest. By identity, each of them is package.PREFIX.CASE.by_identity: the program is
+# the suite's, byte for byte once stripped, on which the suite ran the case.
 function(package_cases prefix which)
+  cmake_parse_arguments(run "" "BY" "" ${ARGN})
   foreach(case IN LISTS cases)
-    package_test(${prefix}.${case} e2e ${which} ${case} ${ARGN})
+    if(NOT run_BY OR NOT case IN_LIST heaviest_cases)
+      package_test(${prefix}.${case} e2e ${which} ${case} ${run_UNPARSED_ARGUMENTS})
+    elseif(run_BY STREQUAL "identity")
+      package_test(${prefix}.${case}.by_identity same_as_suite ${which} ${run_UNPARSED_ARGUMENTS}
+        ENVIRONMENT ${same_as_suite})
+    endif()
   endforeach()
 endfunction()
 
@@ -79,6 +106,10 @@ if(WIN32)
 endif()
 
 set(clock KELBO_CLOCK_LIB=$<TARGET_FILE:kelbo_scripted_clock>)
+# The suite's program and the Debian package's strips (packaging.cmake), for same_as_suite.
+list(JOIN KELBO_DEB_STRIP_OPTIONS " " deb_strip_options)
+set(same_as_suite KELBO_SUITE_PROGRAM=$<TARGET_FILE:kelbo> KELBO_STRIP=${CMAKE_STRIP}
+  "KELBO_DEB_STRIP_OPTIONS=${deb_strip_options}")
 package_test(lintian lintian)
 package_test(deb_listing deb_listing)
 package_test(deb_texts deb_texts)
@@ -96,7 +127,7 @@ if(KELBO_DEB_ARCH STREQUAL machine)
   package_test(installed.path installed_path ${installed})
   package_test(installed.manual installed_manual ${installed})
   package_test(installed.report report installed ${installed})
-  package_cases(installed installed ${installed} ENVIRONMENT ${clock})
+  package_cases(installed installed ${installed} ENVIRONMENT ${clock} BY identity)
   package_test(tarball.report report tarball)
   package_cases(tarball tarball)
   package_test(tarball.tz_zone_file tz_zone_file)
@@ -129,8 +160,13 @@ foreach(index RANGE ${last})
     endif()
   endif()
   set(run ENVIRONMENT KELBO_EMULATOR=${emulator})
+  # The suite ran on the first processor; a further one's heaviest cases give way.
+  set(by identity)
+  if(index GREATER 0)
+    set(by other_cases)
+  endif()
   package_test(${under}deb.report report deb ${run})
-  package_cases(${under}deb deb ${run} ENVIRONMENT ${clock})
+  package_cases(${under}deb deb ${run} ENVIRONMENT ${clock} BY ${by})
   package_test(${under}tarball.report report tarball ${run})
   package_cases(${under}tarball tarball ${run})
 endforeach()

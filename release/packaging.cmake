@@ -88,8 +88,12 @@ else()
   add_custom_target(kelbo_debian_texts ALL DEPENDS ${texts}/kelbo.1.gz ${texts}/changelog.gz)
   install(TARGETS kelbo RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
   # Stripped as dh_strip strips a Debian package's programs: without the compilers' notes
-  # either (lintian's binary-has-unneeded-section). Runs after CPack's strip of the program.
-  install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+  # either (lintian's binary-has-unneeded-section). Runs after CPack's strip of the program,
+  # which is ${CMAKE_STRIP} with no option; the package check that finds the suite's program
+  # in the package (package_tests.cmake) strips a copy of it the same two ways.
+  set(KELBO_DEB_STRIP_OPTIONS --remove-section=.comment --remove-section=.note)
+  list(JOIN KELBO_DEB_STRIP_OPTIONS " " deb_strip_options)
+  install(CODE "execute_process(COMMAND ${CMAKE_STRIP} ${deb_strip_options}
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/kelbo\" RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR \"strip could not remove the notes from the Debian package's kelbo\")

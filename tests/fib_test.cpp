@@ -53,7 +53,10 @@ TEST(FibTest, AgreesWithIterationUpTo32)
 		EXPECT_EQ(fib(n), fib_by_iteration(n)) << "fib(" << n << ")";
 }
 
-// These take seconds each: billions of calls, the sums wrapping past 2^31 and 2^32.
+// These take seconds each, minutes under qemu: billions of calls, the sums wrapping past 2^31
+// and 2^32. No cheaper evaluation of the kernel shows its wrap: its sums are Fibonacci numbers,
+// fib(46) the first past 2^31, which must come back as the negative int, and fib(47) the first
+// past 2^32, a carry out of 32 bits. fib(48), whose call tree holds both, makes as many calls.
 TEST(FibWrapTest, Fib46WrapsPast2To31)
 {
 	std::int32_t value = fib(46);
