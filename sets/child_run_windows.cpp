@@ -101,8 +101,11 @@ child_result run_child(const std::vector<std::string>& argv, int cpu)
 		return result;
 	}
 	std::string command_line;
-	for (const std::string& a : argv)
-		command_line += (command_line.empty() ? "" : " ") + quoted(a);
+	for (const std::string& a : argv) {
+		if (!command_line.empty())
+			command_line += ' ';
+		command_line += quoted(a);
+	}
 	SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
 	HANDLE read_end, write_end;
 	if (!CreatePipe(&read_end, &write_end, &inherit, 0)) {
