@@ -70,9 +70,12 @@ comparison compare(const named_record& a, const named_record& b)
 	}
 	if (!s.lower)
 		c.verdict = "no difference shown: too few runs for a 95 % interval";
-	else if (*s.lower > 0 || *s.upper < 0)
-		c.verdict = b.first + " is " + fixed_text(c.ratio, 2) + "\u00d7 as fast as " + a.first + " (95 % CI " +
-		            fixed_text(*c.lower, 2) + "\u2013" + fixed_text(*c.upper, 2) + ")";
+	else if (*s.lower > 0 || *s.upper < 0) {
+		// A bound that rounds to 1.00 takes a third decimal, which shows it is not 1.
+		const int d = fixed_text(*c.lower, 2) == "1.00" || fixed_text(*c.upper, 2) == "1.00" ? 3 : 2;
+		c.verdict = b.first + " is " + fixed_text(c.ratio, d) + "\u00d7 as fast as " + a.first + " (95 % CI " +
+		            fixed_text(*c.lower, d) + "\u2013" + fixed_text(*c.upper, d) + ")";
+	}
 	else
 		c.verdict = "no difference shown: the sets overlap";
 	return c;
