@@ -32,7 +32,7 @@ std::string escaped(const std::string& text)
 void write_svg(const std::string& path, const std::vector<named_record>& records, bool force)
 {
 	std::FILE* file = create_output(path, force);
-	constexpr double column = 240, left = 70, top = 40, height = 300, bottom = 70;
+	constexpr double column = 240, left = 70, top = 40, height = 300, bottom = 84;
 	double low = INFINITY, high = -INFINITY;
 	for (const auto& [name, r] : records)
 		for (double s : r.seconds()) {
@@ -77,10 +77,13 @@ void write_svg(const std::string& path, const std::vector<named_record>& records
 		svg << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 20 << "\" text-anchor=\"middle\">"
 		    << escaped(name) << "</text>\n"
 		    << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 36
-		    << "\" text-anchor=\"middle\" fill=\"#555\">" << s.size() << " runs, minimum " << fixed_text(minimum, 2)
-		    << " s, median " << fixed_text(median, 2) << " s</text>\n</g>\n";
+		    << "\" text-anchor=\"middle\" fill=\"#555\" font-size=\"11\">" << s.size() << " runs: minimum "
+		    << fixed_text(minimum, 2) << " s</text>\n"
+		    << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 50
+		    << "\" text-anchor=\"middle\" fill=\"#555\" font-size=\"11\">median " << fixed_text(median, 2)
+		    << " s</text>\n</g>\n";
 	}
-	svg << "<text x=\"" << left << "\" y=\"" << top + height + 58
+	svg << "<text x=\"" << left << "\" y=\"" << top + height + 72
 	    << "\" fill=\"#555\">dashed green: the minimum; red: the median</text>\n</svg>\n";
 	const std::string text = svg.str();
 	const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
