@@ -375,6 +375,20 @@ def compare_shows_a_known_ratio():
 
 
 @case
+def compare_near_a_ratio_of_one():
+    # B = A / 1.032 in hundredths: the interval's lower end is 2.03 / 2.02 = 1.00474, which a
+    # third decimal tells from 1; B = A / 1.03 puts an equal pair of runs at the lower end,
+    # an interval that holds 1.
+    base_record(A, "a.json")
+    base_record([round(s / 1.032, 2) for s in A], "b.json")
+    base_record([round(s / 1.03, 2) for s in A], "c.json")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
+    expect(status == 0 and "\n  b.json is 1.032\u00d7 as fast as a.json (95 % CI 1.005\u20131.062)\n" in out, out)
+    expect("c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
+    expect(out.endswith("\n  no difference shown: the sets overlap\n"), out)
+
+
+@case
 def compare_shows_no_difference_on_the_same_figures():
     base_record(A, "a.json")
     base_record(list(reversed(A)), "b.json")
