@@ -6,7 +6,8 @@ foreach(way IN LISTS KELBO_MANUALS)
     set(page ${CMAKE_BINARY_DIR}/doc/kelbo-sets.1)
   endif()
   # The zip's pages are texts beside the programs: no Unix manual to point to.
-  set(KELBO_SETS_SEE_ALSO ".Sh SEE ALSO\n.Xr kelbo 1 ,\n.Xr sha256sum 1")
+  # The end of the page's last line, and the lines after it.
+  set(KELBO_SETS_SEE_ALSO "\n.Sh SEE ALSO\n.Xr kelbo 1 ,\n.Xr sha256sum 1")
   if(way STREQUAL "zip")
     set(KELBO_SETS_SEE_ALSO "")
   endif()

@@ -54,7 +54,11 @@ def kelbo_sets(*args, extra_env=None):
     if extra_env:
         environment.update(extra_env)
     result = subprocess.run(EMULATOR + [env("KELBO_SETS"), *args], capture_output=True, env=environment, timeout=600)
-    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode("utf-8", "replace")
+    out, err = (text.decode("utf-8", "replace") for text in (result.stdout, result.stderr))
+    if WINDOWS:
+        # A Windows console program writes its text with CR LF line ends.
+        out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
+    return result.returncode, out, err
 
 
 def launcher():
@@ -223,7 +227,8 @@ def warnings_first_run_and_outliers():
 @case
 def quiet_figures_give_no_warning_of_the_set():
     status, out, err = scripted_set([report(f) for f in [2.40, 2.41, 2.40, 2.42, 2.41, 2.40]])
-    w = [x for x in load()["warnings"] if "load average" not in x and "governor" not in x and "battery" not in x]
+    # Only the warnings of the figures: the machine's own state is the machine's.
+    w = [x for x in load()["warnings"] if not any(state in x for state in ("load average", "governor", "battery", "other processes"))]
     expect(status == 0 and w == [], f"{status} {w}")
 
 
