@@ -59,6 +59,11 @@ std::FILE* create_output(const std::string& path, bool force)
 	return file;
 }
 
+void use_utf8_console()
+{
+	// A POSIX terminal takes the bytes as they are.
+}
+
 bool stderr_is_terminal()
 {
 	return isatty(STDERR_FILENO) == 1;

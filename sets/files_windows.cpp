@@ -48,6 +48,27 @@ std::FILE* create_output(const std::string& path, bool force)
 	return file;
 }
 
+namespace {
+
+UINT console_code_page = 0;
+
+void restore_console()
+{
+	SetConsoleOutputCP(console_code_page);
+}
+
+}  // namespace
+
+void use_utf8_console()
+{
+	console_code_page = GetConsoleOutputCP();
+	// No console (output into a file or a pipe): nothing to switch.
+	if (console_code_page == 0 || console_code_page == CP_UTF8)
+		return;
+	if (SetConsoleOutputCP(CP_UTF8))
+		std::atexit(restore_console);
+}
+
 bool stderr_is_terminal()
 {
 	return _isatty(_fileno(stderr)) != 0;

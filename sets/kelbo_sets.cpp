@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "files.h"
 #include "record.h"
 #include "set_runner.h"
 #include "summary.h"
@@ -63,6 +64,7 @@ int dispatch(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+	use_utf8_console();
 	try {
 		return dispatch(std::vector<std::string>(argv + 1, argv + argc));
 	} catch (const usage_error& e) {

@@ -217,7 +217,7 @@ def unwritable_output_is_an_error_before_any_run():
 def warnings_first_run_and_outliers():
     figures = [2.60, 2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41, 2.40]
     status, out, err = scripted_set([report(f) for f in figures])
-    expect(status == 0, f"status {status}")
+    expect(status == 0, f"status {status}: {err}")
     w = load()["warnings"]
     expect(any(x.startswith("the first run took 2.60 s, 8 % more than the median of the others") for x in w), w)
     expect(any("outliers" in x and "run 8 (2.95 s)" in x and "run 2 " not in x for x in w), w)
