@@ -101,9 +101,13 @@ int run_set(const set_options& o)
 	r.ran.path = program_path;
 	r.ran.size = fs::file_size(program_path);
 	r.ran.sha256 = sha256_of_file(program_path);
-	r.cpu = o.cpu ? *o.cpu : last_core();
+	const int last = last_core();
+	r.cpu = o.cpu ? *o.cpu : last;
 	if (r.cpu < 0)
 		throw std::runtime_error("no core to pin kelbo to: the system tells none; name one with --cpu N");
+	if (last >= 0 && r.cpu > last)
+		throw std::runtime_error("there is no core " + std::to_string(r.cpu) + " to pin kelbo to: the last is " +
+		                         std::to_string(last) + ", and the cores are numbered from 0");
 	// Before the first run: a file that cannot be written stops the set before it costs time.
 	const std::string output = o.output.empty() ? default_output(o) : o.output;
 	std::FILE* file = create_output(output, o.force);

@@ -214,6 +214,13 @@ def unwritable_output_is_an_error_before_any_run():
 
 
 @case
+def missing_core_is_an_error_before_any_run():
+    status, out, err = scripted_set([report(0.3)], "--cpu", "4095")
+    expect(status == 1 and "there is no core 4095 to pin kelbo to: the last is " in err, f"{status} {err}")
+    expect(runs_made() == 0 and not os.path.exists("set.json"), "it ran, or wrote a record")
+
+
+@case
 def warnings_first_run_and_outliers():
     figures = [2.60, 2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41, 2.40]
     status, out, err = scripted_set([report(f) for f in figures])
