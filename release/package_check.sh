@@ -38,11 +38,12 @@ package() {
 	echo "no-package-ending-in$1"
 }
 
-# What the Debian package and the tarball (in its folder FOLDER) hold: the program, the manual
-# and the user's README beside the licence, or Debian's copyright and changelog.
-deb_files="./usr/bin/kelbo ./usr/share/doc/kelbo/README.md ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/share/man/man1/kelbo.1.gz "
+# What the Debian package and the tarball (in its folder FOLDER) hold: the programs, kelbo
+# and kelbo-sets, their manuals and the user's README beside the licence, or Debian's copyright
+# and changelog.
+deb_files="./usr/bin/kelbo ./usr/bin/kelbo-sets ./usr/share/doc/kelbo/README.md ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/share/man/man1/kelbo-sets.1.gz ./usr/share/man/man1/kelbo.1.gz "
 tarball_files() {
-	echo "./$1/bin/kelbo ./$1/share/doc/kelbo/LICENSE ./$1/share/doc/kelbo/README.md ./$1/share/man/man1/kelbo.1 "
+	echo "./$1/bin/kelbo ./$1/bin/kelbo-sets ./$1/share/doc/kelbo/LICENSE ./$1/share/doc/kelbo/README.md ./$1/share/man/man1/kelbo-sets.1 ./$1/share/man/man1/kelbo.1 "
 }
 
 # The files of the unpacked package in FOLDER, as the user's documents need them.
@@ -158,11 +159,12 @@ deb_dependencies() {
 	verdict "every dependency of $deb is met" "a dependency of $deb is not met"
 }
 
-# The Debian package's program is stripped as dh_strip strips it: no compilers' notes.
+# The Debian package's programs are stripped as dh_strip strips them: no compilers' notes.
 deb_stripped() {
-	! readelf -S -W "$unpacked/deb/usr/bin/kelbo" | grep -q -e ' \.comment ' -e ' \.note '
-	verdict "the Debian package's program has neither .comment nor .note" \
-		"the Debian package's program keeps .comment or .note"
+	! readelf -S -W "$unpacked/deb/usr/bin/kelbo" "$unpacked/deb/usr/bin/kelbo-sets" |
+		grep -q -e ' \.comment ' -e ' \.note '
+	verdict "the Debian package's programs have neither .comment nor .note" \
+		"the Debian package's programs keep .comment or .note"
 }
 
 # The program of the Debian package, unpacked (deb) or installed, is the suite's program
@@ -183,12 +185,14 @@ same_as_suite() {
 		"$program is not the suite's $KELBO_SUITE_PROGRAM stripped"
 }
 
-# The tarball's program asks for no loader and no library.
+# The tarball's programs ask for no loader and no library.
 tarball_static() {
 	local program
-	program=$(tarball_program)
-	! { readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; }
-	verdict "the tarball's program is statically linked" "the tarball's program is not statically linked"
+	for program in "$(tarball_program)" "$(tarball_program)-sets"; do
+		! { readelf -l "$program" | grep -q INTERP || readelf -d "$program" | grep -q NEEDED; } ||
+			fail "the tarball's $program is not statically linked"
+	done
+	pass "the tarball's programs are statically linked"
 }
 
 tarball_program() {
@@ -212,6 +216,28 @@ report() {
 	out=$(cd "$work" && "${emulator[@]}" "$program" 20 3 | od -An -c | tr -s ' ' | tr -d '\n')
 	[[ $out == " 3 i t e r a c j i f i b ( 2 0 ) t r w a l o "*" s e k . \r \n" ]]
 	verdict "$program 20 3 prints its report" "$program 20 3 printed $out"
+}
+
+# A short set of kelbo-sets of the package given (as report() names them), run under
+# KELBO_EMULATOR from another folder: it finds the kelbo beside it (started by the emulator,
+# its launcher) and records three whole runs of it, which show reads back.
+sets() {
+	local program kelbo emulator
+	case $1 in
+	deb) program=$unpacked/deb/usr/bin/kelbo-sets ;;
+	tarball) program=$(tarball_program)-sets ;;
+	zip) program=$(zip_folder)/kelbo-sets.exe ;;
+	installed) installed; program=kelbo-sets ;;
+	*) fail "no package $1" ;;
+	esac
+	read -r -a emulator <<<"${KELBO_EMULATOR:-}"
+	local launcher=()
+	[ "${KELBO_SYSTEM:-linux}" == windows ] || [ -z "${KELBO_EMULATOR:-}" ] || launcher=(--launcher "$KELBO_EMULATOR")
+	(cd "$work" && "${emulator[@]}" "$program" run 20 3 -n 3 -o set.json "${launcher[@]}" >out 2>&1 &&
+		"${emulator[@]}" "$program" show set.json >shown 2>&1) || { cat "$work/out" "$work/shown" 2>/dev/null; fail "$program run 20 3 -n 3"; }
+	grep -q '^set.json: 3 runs of kelbo 20 3$' "$work/shown" && grep -q '"complete": true' "$work/set.json" &&
+		grep -q '"path": ".*kelbo\(\.exe\)\?"' "$work/set.json"
+	verdict "$program records a set of the kelbo beside it" "$program: $(cat "$work/shown")"
 }
 
 # One end-to-end case on the program of the package given (as report() names them), under
@@ -306,15 +332,17 @@ install() {
 
 installed_path() {
 	installed
-	[ "$(command -v kelbo)" == /usr/bin/kelbo ]
-	verdict "kelbo is on PATH as /usr/bin/kelbo" "kelbo on PATH is $(command -v kelbo)"
+	[ "$(command -v kelbo)" == /usr/bin/kelbo ] && [ "$(command -v kelbo-sets)" == /usr/bin/kelbo-sets ]
+	verdict "kelbo and kelbo-sets are on PATH in /usr/bin" "kelbo on PATH is $(command -v kelbo), kelbo-sets $(command -v kelbo-sets)"
 }
 
 installed_manual() {
 	installed
 	[ "$(man -w kelbo 2>/dev/null)" == /usr/share/man/man1/kelbo.1.gz ] &&
-		MANWIDTH=80 man kelbo 2>/dev/null | grep -q "kelbo $version"
-	verdict "man kelbo shows the manual of kelbo $version" "man kelbo"
+		MANWIDTH=80 man kelbo 2>/dev/null | grep -q "kelbo $version" &&
+		[ "$(man -w kelbo-sets 2>/dev/null)" == /usr/share/man/man1/kelbo-sets.1.gz ] &&
+		MANWIDTH=80 man kelbo-sets 2>/dev/null | grep -q "kelbo $version"
+	verdict "man kelbo and man kelbo-sets show the manuals of kelbo $version" "man kelbo, man kelbo-sets"
 }
 
 # The installed package, removed again: nothing of it stays behind.
@@ -342,7 +370,7 @@ zip_folder() {
 zip_listing() {
 	local zip name
 	zip=$(package .zip) name=${zip%.zip}
-	check_listing "$unpacked/zip" "./$name/LICENSE.txt ./$name/README.txt ./$name/kelbo.exe ./$name/kelbo.txt " "$zip"
+	check_listing "$unpacked/zip" "./$name/LICENSE.txt ./$name/README.txt ./$name/kelbo-sets.exe ./$name/kelbo-sets.txt ./$name/kelbo.exe ./$name/kelbo.txt " "$zip"
 }
 
 # The zip's text TEXT ends every line in CR LF.
@@ -368,9 +396,11 @@ manual_text() {
 
 exe_stripped() {
 	local exe
-	exe=$(zip_folder)/kelbo.exe
-	! "$KELBO_OBJDUMP" -h "$exe" | grep -q -e '\.debug' && [ -z "$("$KELBO_NM" "$exe" 2>/dev/null)" ]
-	verdict "kelbo.exe is stripped" "kelbo.exe is not stripped"
+	for exe in "$(zip_folder)/kelbo.exe" "$(zip_folder)/kelbo-sets.exe"; do
+		! "$KELBO_OBJDUMP" -h "$exe" | grep -q -e '\.debug' && [ -z "$("$KELBO_NM" "$exe" 2>/dev/null)" ] ||
+			fail "$exe is not stripped"
+	done
+	pass "kelbo.exe and kelbo-sets.exe are stripped"
 }
 
 pe_headers() {

@@ -119,7 +119,7 @@ else()
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.tar.gz ${CPACK_DEBIAN_FILE_NAME})
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELBO_DEB_ARCH})
   # dpkg-shlibdeps reads the dependencies from the symbols files of the architecture's
-  # installed libc6 and libgcc-s1. A target whose libc6 cannot be installed here (none in this
+  # installed libc6, libgcc-s1 and libstdc++6 (kelbo-sets'). A target whose libc6 cannot be installed here (none in this
   # Debian release, or the mirror's at another version than the system's) names the Debian
   # release to take those two from, KELBO_DEB_LIBRARIES_SUITE: release/deb_libraries.sh
   # fetches and unpacks them, and dpkg-shlibdeps searches their folders first (-l), where it
@@ -133,10 +133,10 @@ else()
     find_program(KELBO_DPKG_DEB dpkg-deb REQUIRED)
     set(deb_libraries ${CMAKE_BINARY_DIR}/deb-libraries)
     execute_process(COMMAND ${KELBO_BASH} ${CMAKE_CURRENT_LIST_DIR}/deb_libraries.sh
-        ${KELBO_DEB_LIBRARIES_SUITE} ${KELBO_DEB_ARCH} ${deb_libraries} libc6 libgcc-s1
+        ${KELBO_DEB_LIBRARIES_SUITE} ${KELBO_DEB_ARCH} ${deb_libraries} libc6 libgcc-s1 libstdc++6
       OUTPUT_VARIABLE folders OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-      message(FATAL_ERROR "Cannot fetch libc6 and libgcc-s1 of ${KELBO_DEB_ARCH} from Debian "
+      message(FATAL_ERROR "Cannot fetch libc6, libgcc-s1 and libstdc++6 of ${KELBO_DEB_ARCH} from Debian "
         "${KELBO_DEB_LIBRARIES_SUITE}: release/deb_libraries.sh failed")
     endif()
     string(REPLACE "\n" ";" folders "${folders}")
@@ -156,9 +156,13 @@ times as asked, times the repetitions from the local time of day in
 hundredths of a second and prints one report line. Every call of the
 recursion is real work, so the figure measures how fast a machine runs a
 full tree of function calls, and machines can be compared by it.
+kelbo-sets, beside it, runs kelbo in sets pinned to one core, records each
+set with the machine's state and compares records with a verdict.
 .
 kelbo has no place of publication yet: no web page, no address for bugs.")
 endif()
+
+include(${CMAKE_SOURCE_DIR}/sets/packaging.cmake)
 
 set(CPACK_PACKAGE_NAME kelbo)
 set(CPACK_PACKAGE_VENDOR "the kelbo authors")
@@ -217,9 +221,9 @@ list(JOIN KELBO_CHECK_EMULATORS "\n" KELBO_CHECK_EMULATORS)
 # The files that each program's link read, as the linker itself writes them down: the
 # libraries and start files of the build record (release/build.sh).
 set(KELBO_LINK_RECORDS "")
-set(linked kelbo)
+set(linked kelbo kelbo_sets)
 if(NOT WIN32)
-  list(APPEND linked kelbo_static)
+  list(APPEND linked kelbo_static kelbo_sets_static)
 endif()
 foreach(program IN LISTS linked)
   set(record ${CMAKE_BINARY_DIR}/${program}.link.d)

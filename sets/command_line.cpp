@@ -1,0 +1,156 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kelbo_sets {
+
+const char* const usage_text =
+	"usage: kelbo-sets run FIB_ARG REPETS [-n RUNS] [-o FILE] [--force] [--kelbo PATH]\n"
+	"                      [--cpu N] [--launcher COMMAND] [--precision P%] [--max-runs M]\n"
+	"       kelbo-sets show [--markdown] [--svg FILE [--force]] FILE...\n"
+	"       kelbo-sets compare [--markdown] [--svg FILE [--force]] A B [C ...]\n"
+	"       kelbo-sets --help | --version\n";
+
+namespace {
+
+// A whole number written plainly in decimal, within LOW and HIGH.
+int whole_number(const std::string& text, const std::string& what, long low, long high)
+{
+	const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+	errno = 0;
+	const long value = digits ? std::strtol(text.c_str(), nullptr, 10) : 0;
+	if (!digits || errno != 0 || value < low || value > high)
+		throw usage_error(what + " is " + (text.empty() ? "empty" : "'" + text + "'") + ", not a whole number from " +
+		                  std::to_string(low) + " to " + std::to_string(high));
+	return static_cast<int>(value);
+}
+
+double percent(const std::string& text)
+{
+	std::string number = text;
+	if (!number.empty() && number.back() == '%')
+		number.pop_back();
+	char* end = nullptr;
+	const double value = number.empty() ? 0 : std::strtod(number.c_str(), &end);
+	if (number.empty() || *end != '\0' || !(value > 0 && value < 100))
+		throw usage_error("--precision is '" + text + "', not a percentage above 0 and below 100, such as 1%");
+	return value;
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(const std::string& text)
+{
+	std::vector<std::string> words;
+	std::string word;
+	for (char c : text) {
+		if (c == ' ' || c == '\t' || c == '\n') {
+			if (!word.empty())
+				words.push_back(word);
+			word.clear();
+		} else {
+			word += c;
+		}
+	}
+	if (!word.empty())
+		words.push_back(word);
+	return words;
+}
+
+command_line read_command_line(const std::vector<std::string>& args)
+{
+	command_line c;
+	if (args.empty())
+		throw usage_error("no command");
+	const std::string& name = args[0];
+	if (name == "--help" || name == "-h") {
+		c.what = command::help;
+		return c;
+	}
+	if (name == "--version") {
+		c.what = command::version;
+		return c;
+	}
+	if (name == "run")
+		c.what = command::run;
+	else if (name == "show")
+		c.what = command::show;
+	else if (name == "compare")
+		c.what = command::compare;
+	else
+		throw usage_error("no command " + name);
+	if (const char* launcher = std::getenv("KELBO_SETS_LAUNCHER"))
+		c.set.launcher = split_words(launcher);
+	std::vector<std::string> operands;
+	for (std::size_t i = 1; i < args.size(); ++i) {
+		std::string option = args[i], value;
+		bool has_value = false;
+		if (option.rfind("--", 0) == 0 && option.find('=') != std::string::npos) {
+			value = option.substr(option.find('=') + 1);
+			option = option.substr(0, option.find('='));
+			has_value = true;
+		}
+		auto next = [&]() -> std::string {
+			if (has_value)
+				return value;
+			if (i + 1 >= args.size())
+				throw usage_error(option + " needs a value");
+			return args[++i];
+		};
+		const bool run = c.what == command::run;
+		if (option == "--") {
+			operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+			break;
+		}
+		if (run && (option == "-n" || option == "--runs"))
+			c.set.runs = whole_number(next(), "the number of runs", 1, 100000);
+		else if (run && (option == "-o" || option == "--output"))
+			c.set.output = next();
+		else if (option == "--force")
+			c.force = c.set.force = true;
+		else if (run && option == "--kelbo")
+			c.set.kelbo = next();
+		else if (run && option == "--cpu")
+			c.set.cpu = whole_number(next(), "--cpu", 0, 4095);
+		else if (run && option == "--launcher")
+			c.set.launcher = split_words(next());
+		else if (run && option == "--precision")
+			c.set.precision_percent = percent(next());
+		else if (run && option == "--max-runs")
+			c.set.max_runs = whole_number(next(), "--max-runs", 1, 100000);
+		else if (!run && option == "--markdown")
+			c.markdown = true;
+		else if (!run && option == "--svg")
+			c.svg = next();
+		else if (option.size() > 1 && option[0] == '-' && !has_value)
+			throw usage_error("no option " + option + " for " + name);
+		else if (has_value)
+			throw usage_error("no option " + option + " for " + name);
+		else
+			operands.push_back(option);
+	}
+	if (c.what == command::run) {
+		if (operands.size() != 2)
+			throw usage_error("run takes FIB_ARG and REPETS");
+		c.set.fib_arg = whole_number(operands[0], "FIB_ARG", 0, 10000);
+		c.set.repets = whole_number(operands[1], "REPETS", 1, 2147483647);
+		if (c.set.precision_percent && c.set.max_runs < c.set.runs)
+			throw usage_error("--max-runs is below the number of runs");
+		if (c.set.launcher.empty() && std::getenv("KELBO_SETS_LAUNCHER") && *std::getenv("KELBO_SETS_LAUNCHER"))
+			throw usage_error("KELBO_SETS_LAUNCHER holds no word");
+	} else if (c.what == command::show) {
+		if (operands.empty())
+			throw usage_error("show takes one record or more");
+		c.files = operands;
+	} else {
+		if (operands.size() < 2)
+			throw usage_error("compare takes two records or more");
+		c.files = operands;
+	}
+	if (c.force && c.what != command::run && c.svg.empty())
+		throw usage_error("--force is for the file that --svg writes");
+	return c;
+}
+
+}  // namespace kelbo_sets

@@ -1,0 +1,36 @@
+// The command line of kelbo-sets: run, show and compare, and their options.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "set_runner.h"
+
+namespace kelbo_sets {
+
+// A command line that is not one of kelbo-sets': exit status 2, with the usage.
+struct usage_error : std::runtime_error {
+	using std::runtime_error::runtime_error;
+};
+
+enum class command { help, version, run, show, compare };
+
+struct command_line {
+	command what = command::help;
+	set_options set;              // run's
+	std::vector<std::string> files;  // show's and compare's records
+	bool markdown = false;
+	std::string svg;
+	bool force = false;
+};
+
+extern const char* const usage_text;
+
+// Reads ARGS, the arguments after the program's name; throws usage_error.
+command_line read_command_line(const std::vector<std::string>& args);
+
+// The launcher's words, from --launcher or KELBO_SETS_LAUNCHER: split at blanks, no shell.
+std::vector<std::string> split_words(const std::string& text);
+
+}  // namespace kelbo_sets

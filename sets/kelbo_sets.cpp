@@ -1,0 +1,80 @@
+// kelbo-sets: sets of kelbo's runs recorded with the machine's state, and records compared.
+// Every error is an exception, caught here: a message naming what is wrong, and the exit
+// status of the manual (2 for a command line it does not take, 1 for any other error).
+#include <exception>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "files.h"
+#include "record.h"
+#include "set_runner.h"
+#include "summary.h"
+#include "svg.h"
+#include "version.h"
+
+using namespace kelbo_sets;
+
+namespace {
+
+std::vector<named_record> read_records(const std::vector<std::string>& files)
+{
+	std::vector<named_record> records;
+	for (const std::string& f : files)
+		records.emplace_back(f, read_record(f));
+	return records;
+}
+
+int dispatch(const std::vector<std::string>& args)
+{
+	const command_line c = read_command_line(args);
+	switch (c.what) {
+	case command::help:
+		std::cout << usage_text;
+		break;
+	case command::version:
+		std::cout << "kelbo-sets " << kelbo_sets_version << "\n";
+		break;
+	case command::run:
+		return run_set(c.set);
+	case command::show: {
+		const auto records = read_records(c.files);
+		show_records(records, c.markdown, std::cout);
+		if (!c.svg.empty())
+			write_svg(c.svg, records, c.force);
+		break;
+	}
+	case command::compare: {
+		const auto records = read_records(c.files);
+		compare_records(records, c.markdown, std::cout);
+		if (!c.svg.empty())
+			write_svg(c.svg, records, c.force);
+		break;
+	}
+	}
+	std::cout.flush();
+	if (!std::cout)
+		throw std::runtime_error("cannot write to standard output");
+	return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+	use_utf8_console();
+	try {
+		return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+	} catch (const usage_error& e) {
+		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text;
+		return 2;
+	} catch (const std::bad_alloc&) {
+		std::cerr << "kelbo-sets: out of memory\n";
+		return 1;
+	} catch (const std::exception& e) {
+		std::cerr << "kelbo-sets: " << e.what() << "\n";
+		return 1;
+	}
+}

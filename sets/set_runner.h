@@ -1,0 +1,27 @@
+// A set: kelbo run again and again with one pair, each report line read, the machine's state
+// read before and after, the record written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelbo_sets {
+
+struct set_options {
+	int fib_arg = 0, repets = 0;
+	int runs = 10;
+	std::optional<double> precision_percent;  // runs added until the median's interval is this narrow
+	int max_runs = 100;
+	std::string kelbo;  // empty: beside this program, else on PATH
+	std::optional<int> cpu;
+	std::vector<std::string> launcher;
+	std::string output;  // empty: a name of its own, printed
+	bool force = false;
+};
+
+// Makes the set and writes its record; the exit status: 0 for a whole set, 1 for one stopped
+// by a run, 130 for one stopped by Ctrl-C.
+int run_set(const set_options& options);
+
+}  // namespace kelbo_sets

@@ -1,0 +1,27 @@
+#include "sha256.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "child_run.h"
+
+namespace kelbo_sets {
+
+std::string sha256_of_file(const std::string& path)
+{
+	// "--" so that no path is read as an option; the child is a host program even under qemu.
+	const child_result r = run_child({"sha256sum", "--", path}, -1);
+	if (!r.started)
+		throw std::runtime_error("no SHA-256 of " + path + ": sha256sum (coreutils): " + r.error);
+	if (!r.exited || r.exit_status != 0)
+		throw std::runtime_error("no SHA-256 of " + path + ": sha256sum failed: " + r.output);
+	const std::string digest = r.output.substr(0, 64);
+	const bool hex = digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char c) {
+		return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+	});
+	if (!hex || r.output.size() < 66 || r.output[64] != ' ')
+		throw std::runtime_error("no SHA-256 of " + path + ": sha256sum printed " + r.output);
+	return digest;
+}
+
+}  // namespace kelbo_sets

@@ -1,0 +1,50 @@
+// The statistics of a set and of two sets: order statistics, the Mann-Whitney U test and the
+// Hodges-Lehmann estimate of the shift between two sets, with its confidence interval.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace kelbo_sets {
+
+struct summary {
+	std::size_t runs = 0;
+	double minimum = 0, median = 0, maximum = 0;
+};
+
+// The minimum, median and maximum of a non-empty set.
+summary summarise(std::vector<double> values);
+
+double median_of(std::vector<double> values);
+
+struct u_test {
+	double u = 0;            // U of the first set: the pairs (x, y) with x > y, ties counting half
+	double p = 1;            // two-sided
+	bool exact = false;      // the exact distribution of U, else the normal approximation
+};
+
+// The two-sided Mann-Whitney U test with SciPy's method "auto": the exact distribution where
+// one set has at most 8 values and there are no ties, else the normal approximation with the
+// tie correction and a continuity correction.
+u_test mann_whitney(const std::vector<double>& x, const std::vector<double>& y);
+
+// P(U <= k) for sets of sizes m and n without ties, from the exact distribution.
+double exact_u_cdf(std::size_t m, std::size_t n, long long k);
+
+struct shift {
+	double estimate = 0;                 // the median of the differences x - y
+	std::optional<double> lower, upper;  // the 95 % interval; none when the sets are too small
+};
+
+// The Hodges-Lehmann estimate of the shift of x against y, the median of all differences
+// x_i - y_j, and its 95 % interval: the k-th smallest and the k-th largest difference, where
+// k is the largest with P(U < k) <= 2.5 % (exactly where the test is exact, else by the
+// normal approximation with a continuity correction).
+shift hodges_lehmann(const std::vector<double>& x, const std::vector<double>& y);
+
+// The 95 % interval of the median of a set, from its order statistics and the binomial
+// distribution; none when the set has fewer than 6 values.
+std::optional<std::pair<double, double>> median_interval(std::vector<double> values);
+
+}  // namespace kelbo_sets

@@ -1,0 +1,174 @@
+#include "summary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "statistics.h"
+
+namespace kelbo_sets {
+
+namespace {
+
+std::string pair_of(const record& r)
+{
+	return std::to_string(r.fib_arg) + " " + std::to_string(r.repets);
+}
+
+std::string machine_of(const record& r)
+{
+	return r.on.processor + ", " + std::to_string(r.on.cores) + " cores, " + r.on.architecture + ", " +
+	       r.on.kernel + ", " + r.on.system;
+}
+
+std::string load_of(const state& s)
+{
+	return s.load_1 ? fixed_text(*s.load_1, 2) : "unknown";
+}
+
+// The spread of a set: how much its maximum is above its minimum.
+std::string spread_of(const summary& s)
+{
+	return s.minimum > 0 ? fixed_text(100 * (s.maximum / s.minimum - 1), 1) + " %" : "unknown";
+}
+
+std::vector<double> logs(const std::vector<double>& seconds)
+{
+	std::vector<double> l;
+	for (double s : seconds)
+		l.push_back(std::log(s));
+	return l;
+}
+
+struct comparison {
+	double ratio = 0, medians = 0, p = 1;
+	double u = 0;
+	bool exact = false;
+	std::optional<double> lower, upper;
+	std::string verdict;
+};
+
+comparison compare(const named_record& a, const named_record& b)
+{
+	const std::vector<double> x = a.second.seconds(), y = b.second.seconds();
+	for (const auto* set : {&a, &b})
+		for (double s : set->second.seconds())
+			if (s <= 0)
+				throw std::runtime_error(set->first + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
+	comparison c;
+	// A shift of x against y in log seconds is the ratio of B's speed to A's.
+	const shift s = hodges_lehmann(logs(x), logs(y));
+	const u_test t = mann_whitney(x, y);
+	c.ratio = std::exp(s.estimate);
+	c.medians = median_of(x) / median_of(y);
+	c.p = t.p;
+	c.u = t.u;
+	c.exact = t.exact;
+	if (s.lower) {
+		c.lower = std::exp(*s.lower);
+		c.upper = std::exp(*s.upper);
+	}
+	if (!s.lower)
+		c.verdict = "no difference shown: too few runs for a 95 % interval";
+	else if (*s.lower > 0 || *s.upper < 0) {
+		// A bound that rounds to 1.00 takes a third decimal, which shows it is not 1.
+		const int d = fixed_text(*c.lower, 2) == "1.00" || fixed_text(*c.upper, 2) == "1.00" ? 3 : 2;
+		c.verdict = b.first + " is " + fixed_text(c.ratio, d) + "\u00d7 as fast as " + a.first + " (95 % CI " +
+		            fixed_text(*c.lower, d) + "\u2013" + fixed_text(*c.upper, d) + ")";
+	}
+	else
+		c.verdict = "no difference shown: the sets overlap";
+	return c;
+}
+
+std::string interval_text(const comparison& c)
+{
+	return c.lower ? fixed_text(*c.lower, 3) + "\u2013" + fixed_text(*c.upper, 3) : "none";
+}
+
+std::string p_text(double p)
+{
+	char text[32];
+	std::snprintf(text, sizeof text, "%.3g", p);
+	return text;
+}
+
+}  // namespace
+
+std::string fixed_text(double value, int decimals)
+{
+	char text[64];
+	std::snprintf(text, sizeof text, "%.*f", decimals, value);
+	return text;
+}
+
+void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)
+{
+	if (markdown)
+		out << "| record | pair | runs | minimum (s) | median (s) | maximum (s) | spread | machine | warnings |\n"
+		    << "|---|---|---:|---:|---:|---:|---:|---|---:|\n";
+	for (const auto& [name, r] : records) {
+		const summary s = summarise(r.seconds());
+		if (markdown) {
+			out << "| " << name << (r.complete ? "" : " (incomplete)") << " | " << pair_of(r) << " | " << s.runs
+			    << " | " << fixed_text(s.minimum, 2) << " | " << fixed_text(s.median, 2) << " | "
+			    << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | " << machine_of(r) << " | "
+			    << r.warnings.size() << " |\n";
+			continue;
+		}
+		out << name << ": " << s.runs << " runs of kelbo " << pair_of(r)
+		    << (r.complete ? "" : ", incomplete: " + r.stopped) << "\n"
+		    << "  minimum " << fixed_text(s.minimum, 2) << " s, median " << fixed_text(s.median, 2)
+		    << " s, maximum " << fixed_text(s.maximum, 2) << " s, spread " << spread_of(s) << "\n"
+		    << "  machine: " << machine_of(r) << "\n"
+		    << "  program: " << r.ran.path << ", " << r.ran.size << " bytes, SHA-256 " << r.ran.sha256 << "\n"
+		    << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and "
+		    << load_of(r.after) << " after, from " << r.before.utc << " to " << r.after.utc << "\n";
+		for (const std::string& w : r.warnings)
+			out << "  warning: " << w << "\n";
+	}
+}
+
+void compare_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)
+{
+	const named_record& first = records.front();
+	for (const named_record& other : records)
+		if (other.second.fib_arg != first.second.fib_arg || other.second.repets != first.second.repets)
+			throw std::runtime_error(other.first + " is of the pair " + pair_of(other.second) + ", " + first.first +
+			                         " of " + pair_of(first.second) +
+			                         ": records of different pairs measure different work and are not compared");
+	for (const named_record& other : records)
+		if (other.second.ran.sha256 != first.second.ran.sha256)
+			out << "note: " << other.first << " ran another program than " << first.first << " (SHA-256 "
+			    << other.second.ran.sha256.substr(0, 12) << "... against " << first.second.ran.sha256.substr(0, 12)
+			    << "...): records of different programs compare the programs as much as the machines\n";
+	for (const named_record& other : records)
+		if (!other.second.complete)
+			out << "note: " << other.first << " is incomplete: " << other.second.stopped << "\n";
+	if (markdown)
+		out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict |\n"
+		    << "|---|---:|---:|---:|---|---:|---|\n"
+		    << "| " << first.first << " | " << first.second.runs.size() << " | "
+		    << fixed_text(median_of(first.second.seconds()), 2) << " | 1 | | 1 | the reference |\n";
+	else
+		out << "against " << first.first << ", " << first.second.runs.size() << " runs of kelbo "
+		    << pair_of(first.second) << ", median " << fixed_text(median_of(first.second.seconds()), 2)
+		    << " s: the speed ratio (Hodges-Lehmann, Mann-Whitney U test)\n";
+	for (std::size_t i = 1; i < records.size(); ++i) {
+		const named_record& b = records[i];
+		const comparison c = compare(first, b);
+		if (markdown) {
+			out << "| " << b.first << " | " << b.second.runs.size() << " | "
+			    << fixed_text(median_of(b.second.seconds()), 2) << " | " << fixed_text(c.ratio, 3) << " | "
+			    << interval_text(c) << " | " << fixed_text(c.medians, 3) << " | " << c.verdict << " |\n";
+			continue;
+		}
+		out << b.first << ": " << b.second.runs.size() << " runs, median "
+		    << fixed_text(median_of(b.second.seconds()), 2) << " s; ratio " << fixed_text(c.ratio, 3)
+		    << " (95 % CI " << interval_text(c) << "), ratio of the medians " << fixed_text(c.medians, 3)
+		    << "; U = " << fixed_text(c.u, 1) << ", p = " << p_text(c.p) << (c.exact ? " (exact)" : " (normal approximation)")
+		    << "\n  " << c.verdict << "\n";
+	}
+}
+
+}  // namespace kelbo_sets

@@ -1,0 +1,498 @@
+#!/usr/bin/env python3
+"""The cases of kelbo-sets as a program: sets of a stand-in for kelbo that acts out scripted
+runs, each case checking the exit status, the message and the record written (read back with
+Python's json module, as other tools would read it); broken records; show and compare on
+records of known figures; the SVG; the real kelbo under kelbo-sets.
+
+usage: sets_test.py --list | sets_test.py CASE, with KELBO_SETS (the program), STAND_IN,
+KELBO, KELBO_EMULATOR (what runs the target's programs here, words, or empty), KELBO_SYSTEM
+(linux or windows), RSVG_CONVERT (rsvg-convert, or empty) in the environment. Exit status 77
+for a case this system cannot run.
+"""
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+CASES = {}
+
+
+def case(function):
+    CASES[function.__name__] = function
+    return function
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def env(name):
+    return os.environ.get(name, "")
+
+
+EMULATOR = env("KELBO_EMULATOR").split()
+WINDOWS = env("KELBO_SYSTEM") == "windows"
+QEMU = bool(EMULATOR) and not WINDOWS
+
+
+def expect(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+def kelbo_sets(*args, extra_env=None):
+    environment = dict(os.environ)
+    environment.pop("KELBO_SETS_LAUNCHER", None)
+    if extra_env:
+        environment.update(extra_env)
+    result = subprocess.run(EMULATOR + [env("KELBO_SETS"), *args], capture_output=True, env=environment, timeout=600)
+    out, err = (text.decode("utf-8", "replace") for text in (result.stdout, result.stderr))
+    if WINDOWS:
+        # A Windows console program writes its text with CR LF line ends.
+        out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
+    return result.returncode, out, err
+
+
+def launcher():
+    # An emulated program cannot start another emulated one here: the emulator starts it.
+    return ["--launcher", " ".join(EMULATOR)] if QEMU else []
+
+
+def scripted_set(lines, *args, runs=None, output="set.json"):
+    with open("script", "w") as f:
+        f.write("".join(line + "\n" for line in lines))
+    if os.path.exists("script.count"):
+        os.remove("script.count")
+    count = ["-n", str(runs if runs is not None else len(lines))]
+    return kelbo_sets("run", "20", "3", *count, "-o", output, "--kelbo", env("STAND_IN"), *launcher(), *args,
+                      extra_env={"KELBO_SETS_SCRIPT": "script"})
+
+
+def runs_made():
+    if not os.path.exists("script.count"):
+        return 0
+    with open("script.count") as f:
+        return int(f.read())
+
+
+def load(path="set.json"):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def seconds(record):
+    return [r["seconds"] for r in record["runs"]]
+
+
+def report(figure):
+    return f"report {figure:.2f}0000"
+
+
+# The runner, on scripted runs.
+
+@case
+def good_set():
+    figures = [0.31, 0.30, 0.32, 0.30, 0.33]
+    status, out, err = scripted_set([report(f) for f in figures])
+    expect(status == 0, f"status {status}, want 0: {err}")
+    r = load()
+    expect(r["format"] == "kelbo-sets record" and r["format_version"] == 1, f"format {r['format']} {r['format_version']}")
+    expect(r["pair"] == {"fib_arg": 20, "repets": 3}, f"pair {r['pair']}")
+    expect(r["complete"] is True and r["stopped"] == "", "not complete")
+    expect(seconds(r) == figures, f"seconds {seconds(r)}, want {figures}")
+    expect(all(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", x["utc"]) for x in r["runs"]), "a run's time is not UTC")
+    with open(env("STAND_IN"), "rb") as f:
+        content = f.read()
+    expect(r["program"]["sha256"] == hashlib.sha256(content).hexdigest(), "the program's SHA-256 is wrong")
+    expect(r["program"]["size"] == len(content), "the program's size is wrong")
+    expect(os.path.basename(r["program"]["path"].replace("\\", "/")) == os.path.basename(env("STAND_IN")), "path")
+    for key in ("processor", "architecture", "kernel", "system"):
+        expect(r["machine"][key], f"no machine.{key}")
+    expect(r["machine"]["cores"] >= 1, "no cores")
+    expect(isinstance(r["cpu"], int) and r["cpu"] >= 0, "no pinned core")
+    for when in ("before", "after"):
+        expect(re.fullmatch(r"\d{4}-.*Z", r[when]["utc"]), f"no {when}.utc")
+        expect(isinstance(r[when]["unreadable"], list), f"no {when}.unreadable")
+    expect(r["kelbo_sets_version"], "no version")
+    expect(any("hundredths" in w for w in r["warnings"]), f"no warning of short figures: {r['warnings']}")
+    expect(any("such as 24 3" in w for w in r["warnings"]), f"no longer pair: {r['warnings']}")
+    expect("set.json: 5 runs of kelbo 20 3\n  minimum 0.30 s, median 0.31 s, maximum 0.33 s, spread 10.0 %" in out,
+           f"summary: {out}")
+
+
+@case
+def failing_run_stops_the_set():
+    status, out, err = scripted_set([report(0.3), report(0.3), "exit 3", report(0.3)])
+    expect(status == 1, f"status {status}, want 1")
+    expect("the set stopped: run 3: kelbo exited with status 3, after printing nothing; the 2 runs before are in set.json, marked incomplete" in err, err)
+    r = load()
+    expect(r["complete"] is False and seconds(r) == [0.3, 0.3], f"recorded {seconds(r)}, complete {r['complete']}")
+    expect(runs_made() == 3, f"{runs_made()} runs made, want 3")
+
+
+@case
+def garbage_stops_the_set():
+    status, out, err = scripted_set([report(0.3), "print hello\\n", report(0.3)])
+    expect(status == 1, f"status {status}, want 1")
+    expect('run 2: kelbo printed "hello\\n", not the one report line of 20 3' in err, err)
+    r = load()
+    expect(r["complete"] is False and seconds(r) == [0.3], f"recorded {seconds(r)}")
+    expect("run 2" in r["stopped"], r["stopped"])
+
+
+# Lines that are almost the report: each one stops the set as garbage.
+ALMOST = {
+    "another_pair": " 3 iteracji fib(21) trwalo 0.310000 sek. \\r\\n",
+    "no_carriage_return": " 3 iteracji fib(20) trwalo 0.310000 sek. \\n",
+    "no_leading_space": "3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n",
+    "thousandths": " 3 iteracji fib(20) trwalo 0.311000 sek. \\r\\n",
+    "negative_figure": " 3 iteracji fib(20) trwalo -0.010000 sek. \\r\\n",
+    "sign_in_the_decimals": " 3 iteracji fib(20) trwalo 0.-10000 sek. \\r\\n",
+    "no_decimals": " 3 iteracji fib(20) trwalo 1 sek. \\r\\n",
+    "trailing_text": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\nx",
+    "two_lines": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n",
+    "empty": "",
+}
+
+
+@case
+def almost_report_lines_stop_the_set():
+    for name, line in ALMOST.items():
+        status, out, err = scripted_set([report(0.4), "print " + line])
+        expect(status == 1, f"{name}: status {status}, want 1")
+        expect("run 2: kelbo printed " in err and "not the one report line of 20 3" in err, f"{name}: {err}")
+        expect(seconds(load()) == [0.4], f"{name}: recorded {seconds(load())}")
+        os.remove("set.json")
+
+
+@case
+def killed_run_stops_the_set():
+    status, out, err = scripted_set([report(0.3), "kill"])
+    expect(status == 1, f"status {status}, want 1")
+    ended = "exception 0xC0000005" if WINDOWS else "SIGKILL"
+    expect(f"run 2: kelbo was ended by {ended}" in err, err)
+    expect(seconds(load()) == [0.3] and load()["complete"] is False, "recorded")
+
+
+@case
+def interrupt_stops_the_set():
+    if WINDOWS:
+        raise Skip("wine gives a console program no Ctrl-C from a test")
+    status, out, err = scripted_set([report(0.3), report(0.3), "interrupt", report(0.3)], runs=6)
+    expect(status == 130, f"status {status}, want 130: {err}")
+    r = load()
+    expect(seconds(r) == [0.3, 0.3] and r["complete"] is False, f"recorded {seconds(r)}")
+    expect("interrupted (Ctrl-C) during run 3, which is not counted" in r["stopped"], r["stopped"])
+    expect(runs_made() == 3, f"{runs_made()} runs made")
+
+
+@case
+def existing_output_is_refused_before_any_run():
+    with open("set.json", "w") as f:
+        f.write("mine\n")
+    status, out, err = scripted_set([report(0.3)])
+    expect(status == 1 and "set.json exists: give another name, or --force to overwrite it" in err, f"{status} {err}")
+    expect(open("set.json").read() == "mine\n", "the file was overwritten")
+    expect(runs_made() == 0, "it ran before refusing")
+    status, out, err = scripted_set([report(0.3)], "--force")
+    expect(status == 0 and seconds(load()) == [0.3], f"--force: {status} {err}")
+
+
+@case
+def unwritable_output_is_an_error_before_any_run():
+    status, out, err = scripted_set([report(0.3)], output="no-such-folder/set.json")
+    expect(status == 1 and "cannot write no-such-folder/set.json" in err, f"{status} {err}")
+    expect(runs_made() == 0, "it ran before the error")
+
+
+@case
+def missing_core_is_an_error_before_any_run():
+    status, out, err = scripted_set([report(0.3)], "--cpu", "4095")
+    expect(status == 1 and "there is no core 4095 to pin kelbo to: the last is " in err, f"{status} {err}")
+    expect(runs_made() == 0 and not os.path.exists("set.json"), "it ran, or wrote a record")
+
+
+@case
+def warnings_first_run_and_outliers():
+    figures = [2.60, 2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41, 2.40]
+    status, out, err = scripted_set([report(f) for f in figures])
+    expect(status == 0, f"status {status}: {err}")
+    w = load()["warnings"]
+    expect(any(x.startswith("the first run took 2.60 s, 8 % more than the median of the others") for x in w), w)
+    expect(any("outliers" in x and "run 8 (2.95 s)" in x and "run 2 " not in x for x in w), w)
+    expect(not any("hundredths" in x for x in w), w)
+
+
+@case
+def quiet_figures_give_no_warning_of_the_set():
+    status, out, err = scripted_set([report(f) for f in [2.40, 2.41, 2.40, 2.42, 2.41, 2.40]])
+    # Only the warnings of the figures: the machine's own state is the machine's.
+    w = [x for x in load()["warnings"] if not any(state in x for state in ("load average", "governor", "battery", "other processes"))]
+    expect(status == 0 and w == [], f"{status} {w}")
+
+
+@case
+def precision_adds_runs_until_the_median_is_known():
+    status, out, err = scripted_set([report(2.40)], "--precision", "1%", runs=6)
+    expect(status == 0 and len(load()["runs"]) == 6, f"{status}, {len(load()['runs'])} runs, want 6 of the same")
+    os.remove("set.json")
+    figures = [2.40, 2.60, 2.50, 2.70, 2.45, 2.65]
+    status, out, err = scripted_set([report(f) for f in figures], "--precision", "1%", "--max-runs", "8", runs=6)
+    r = load()
+    expect(status == 0 and len(r["runs"]) == 8, f"{status}, {len(r['runs'])} runs, want the limit 8")
+    expect(any(x.startswith("after 8 runs, the limit, the 95 % interval of the median is") for x in r["warnings"]), r["warnings"])
+    expect("more up to 8 until the 95 % interval of the median is 1 % of it" in err, err)
+
+
+@case
+def launcher_starts_the_program():
+    if QEMU or WINDOWS:
+        raise Skip("the emulator is the launcher of every case here")
+    with open("script", "w") as f:
+        f.write(report(0.3) + "\n")
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "2", "-o", "set.json", "--kelbo", env("STAND_IN"),
+                                  extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "env  -u UNSET"})
+    r = load()
+    expect(status == 0 and r["launcher"] == ["env", "-u", "UNSET"] and len(r["runs"]) == 2, f"{status} {err}")
+
+
+USAGE = {
+    "no_command": [],
+    "unknown_command": ["runs"],
+    "run_without_repets": ["run", "20"],
+    "run_letters": ["run", "x", "3"],
+    "run_signed": ["run", "+20", "3"],
+    "run_zero_repets": ["run", "20", "0"],
+    "run_unknown_option": ["run", "20", "3", "--fast"],
+    "run_runs_missing": ["run", "20", "3", "-n"],
+    "run_precision_zero": ["run", "20", "3", "--precision", "0%"],
+    "run_precision_word": ["run", "20", "3", "--precision", "high"],
+    "show_nothing": ["show"],
+    "compare_one": ["compare", "a.json"],
+    "show_run_option": ["show", "-n", "3", "a.json"],
+}
+
+
+@case
+def usage_errors():
+    for name, args in USAGE.items():
+        status, out, err = kelbo_sets(*args)
+        expect(status == 2 and err.startswith("kelbo-sets: ") and "usage: kelbo-sets run" in err and out == "",
+               f"{name}: status {status}, {err!r}")
+    status, out, err = kelbo_sets("--help")
+    expect(status == 0 and out.startswith("usage: kelbo-sets run FIB_ARG REPETS") and err == "", f"--help {status}")
+
+
+# Records: made by hand from one written by a set, then broken.
+
+def base_record(figures, name="a.json", **changes):
+    if not os.path.exists("base.json"):
+        status, out, err = scripted_set([report(0.3)], runs=1, output="base.json")
+        expect(status == 0, f"the base record: {err}")
+    r = load("base.json")
+    r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z"} for s in figures]
+    r.update(changes)
+    with open(name, "w") as f:
+        json.dump(r, f)
+    return r
+
+
+def without(path):
+    def change(r):
+        keys = path.split(".")
+        for k in keys[:-1]:
+            r = r[k]
+        del r[keys[-1]]
+    return change
+
+
+def setting(path, value):
+    def change(r):
+        keys = path.split(".")
+        for k in keys[:-1]:
+            r = r[k]
+        r[keys[-1]] = value
+    return change
+
+
+# name: (what the file holds, or a change of a good record; the message after "bad.json: ")
+BROKEN = {
+    "not_json": ("hello\n", "not JSON (byte 1)"),
+    "empty_file": ("", "truncated JSON (byte 1)"),
+    "truncated": (None, "truncated JSON"),
+    "a_list": ("[1, 2]\n", "not a record: its JSON is not an object"),
+    "another_format": ('{"runs": []}\n', 'not a record of kelbo-sets: no "format": "kelbo-sets record"'),
+    "newer_format_version": (setting("format_version", 2), "format version 2, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
+    "format_version_text": (setting("format_version", "1"), "the field format_version is not a whole number"),
+    "no_pair": (without("pair"), "no field pair.fib_arg"),
+    "no_repets": (without("pair.repets"), "no field pair.repets"),
+    "no_runs": (without("runs"), "no field runs"),
+    "empty_runs": (setting("runs", []), "no runs"),
+    "seconds_text": (setting("runs", [{"seconds": "4.08"}]), "the seconds of runs[0] are not a number of seconds"),
+    "seconds_negative": (setting("runs", [{"seconds": 4.0}, {"seconds": -1}]), "the seconds of runs[1] are not a number of seconds"),
+    "run_without_seconds": (setting("runs", [{"utc": "2026-12-26T09:00:00Z"}]), "no field seconds in runs[0]"),
+    "no_sha256": (without("program.sha256"), "no field program.sha256"),
+    "no_machine": (without("machine"), "no field machine.processor"),
+    "cores_text": (setting("machine.cores", "four"), "the field machine.cores is not a whole number"),
+    "no_warnings": (without("warnings"), "no field warnings"),
+    "warnings_numbers": (setting("warnings", [1]), "a field of the wrong type"),
+}
+
+
+@case
+def broken_records():
+    base_record([2.4, 2.5], name="good.json")
+    good = open("good.json").read()
+    for name, (content, message) in BROKEN.items():
+        if content is None:
+            text = good[: len(good) // 2]
+        elif callable(content):
+            r = json.loads(good)
+            content(r)
+            text = json.dumps(r)
+        else:
+            text = content
+        with open("bad.json", "w") as f:
+            f.write(text)
+        for command in (["show", "bad.json"], ["compare", "good.json", "bad.json"]):
+            status, out, err = kelbo_sets(*command)
+            expect(status == 1 and err.startswith("kelbo-sets: bad.json: " + message), f"{name}: {command[0]}: status {status}, {err!r}")
+    status, out, err = kelbo_sets("show", "missing.json")
+    expect(status == 1 and err == "kelbo-sets: missing.json: cannot be read\n", f"missing: {status} {err!r}")
+
+
+# show and compare, on records of known figures.
+
+A = [2.00, 2.02, 2.04, 2.06, 2.08, 2.10, 2.12, 2.14, 2.16, 2.18]
+
+
+@case
+def compare_shows_a_known_ratio():
+    base_record(A, "a.json")
+    base_record([round(s / 1.25, 2) for s in A], "b.json")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 0, f"status {status}: {err}")
+    # The ratio and its interval are exp of the median, the 24th smallest and the 24th largest
+    # of the 100 differences of the logarithms (24 from the normal approximation of U).
+    expect("ratio 1.250 (95 % CI 1.214\u20131.288), ratio of the medians 1.251; U = 100.0, "
+           "p = 0.000183 (normal approximation)\n  b.json is 1.25\u00d7 as fast as a.json (95 % CI 1.21\u20131.29)\n" in out, out)
+
+
+@case
+def compare_near_a_ratio_of_one():
+    # B = A / 1.032 in hundredths: the interval's lower end is 2.03 / 2.02 = 1.00474, which a
+    # third decimal tells from 1; B = A / 1.03 puts an equal pair of runs at the lower end,
+    # an interval that holds 1.
+    base_record(A, "a.json")
+    base_record([round(s / 1.032, 2) for s in A], "b.json")
+    base_record([round(s / 1.03, 2) for s in A], "c.json")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
+    expect(status == 0 and "\n  b.json is 1.032\u00d7 as fast as a.json (95 % CI 1.005\u20131.062)\n" in out, out)
+    expect("c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
+    expect(out.endswith("\n  no difference shown: the sets overlap\n"), out)
+
+
+@case
+def compare_shows_no_difference_on_the_same_figures():
+    base_record(A, "a.json")
+    base_record(list(reversed(A)), "b.json")
+    base_record(A[:6], "c.json")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
+    expect(status == 0 and out.count("\n  no difference shown: the sets overlap\n") == 2, out)
+    expect("ratio 1.000" in out, out)
+
+
+@case
+def compare_refuses_different_pairs():
+    base_record(A, "a.json")
+    base_record(A, "b.json", pair={"fib_arg": 21, "repets": 3})
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 1 and err == "kelbo-sets: b.json is of the pair 21 3, a.json of 20 3: records of different "
+           "pairs measure different work and are not compared\n", f"{status} {err!r}")
+
+
+@case
+def compare_notes_different_programs():
+    r = base_record(A, "a.json")
+    base_record(A, "b.json", program=dict(r["program"], sha256="0" * 64))
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 0 and "note: b.json ran another program than a.json" in out and
+           "records of different programs compare the programs as much as the machines" in out, out)
+
+
+@case
+def show_and_markdown():
+    base_record(A, "a.json", warnings=["the machine ran on battery: plug it into the mains and make the set again"])
+    base_record(A[:4], "b.json")
+    status, out, err = kelbo_sets("show", "a.json", "b.json")
+    expect(status == 0 and "a.json: 10 runs of kelbo 20 3\n  minimum 2.00 s, median 2.09 s, maximum 2.18 s, spread 9.0 %\n" in out, out)
+    expect("  warning: the machine ran on battery" in out and "b.json: 4 runs" in out, out)
+    status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
+    lines = out.splitlines()
+    expect(status == 0 and lines[0].startswith("| record | runs | median (s) | ratio | 95 % CI |") and
+           lines[1].startswith("|---|") and lines[2].startswith("| a.json | 10 |") and lines[3].startswith("| b.json | 4 |"), out)
+
+
+@case
+def svg_renders_a_point_per_run():
+    base_record(A, "a.json")
+    base_record([s * 1.1 for s in A[:7]], "b.json")
+    status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", "b.json")
+    expect(status == 0, f"status {status}: {err}")
+    tree = ElementTree.parse("sets.svg")
+    ns = "{http://www.w3.org/2000/svg}"
+    points = [c for c in tree.iter(ns + "circle") if c.get("class") == "run"]
+    expect(len(points) == 17, f"{len(points)} points, want 17")
+    expect(len([l for l in tree.iter(ns + "line") if l.get("class") in ("minimum", "median")]) == 4, "marks")
+    status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", "b.json")
+    expect(status == 1 and "sets.svg exists" in err, f"an existing SVG: {status}")
+    if not env("RSVG_CONVERT"):
+        raise Skip("rsvg-convert is not installed (Debian's librsvg2-bin)")
+    subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)
+    with open("sets.png", "rb") as f:
+        expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "rsvg-convert made no PNG")
+
+
+# The real kelbo.
+
+@case
+def real_kelbo_short_pair():
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "3", "-o", "real.json", "--kelbo", env("KELBO"), *launcher())
+    expect(status == 0, f"status {status}: {err}")
+    r = load("real.json")
+    expect(r["complete"] and len(r["runs"]) == 3 and all(0 <= s < 5 for s in seconds(r)), f"{r['runs']}")
+    status, out, err = kelbo_sets("show", "real.json")
+    expect(status == 0 and out.startswith("real.json: 3 runs of kelbo 20 3\n"), out)
+    expect(os.path.basename(r["program"]["path"].replace("\\", "/")) == os.path.basename(env("KELBO")), r["program"])
+
+
+def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return 0
+    name = sys.argv[1]
+    folder = os.path.join(os.getcwd(), "sets-" + name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    os.chdir(folder)
+    try:
+        CASES[name]()
+    except Skip as s:
+        print(f"SKIP: {s}")
+        return 77
+    except Failure as f:
+        print(f"FAIL: {f}")
+        return 1
+    print(f"PASS: {name}")
+    return 0
+
+
+sys.exit(main())

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Checks kelbo-sets' statistics, through its probe, on a table of cases: U and the two-sided
+p-value against SciPy's scipy.stats.mannwhitneyu(x, y, alternative="two-sided",
+method="auto"), whose defaults (use_continuity=True) are the ones kelbo-sets follows; the
+Hodges-Lehmann shift and its 95 % interval against a direct computation from all pairwise
+differences and the quantiles of U's distribution (by enumeration where the test is exact).
+
+usage: statistics_check.py PROBE [EMULATOR WORD...]
+"""
+import itertools
+import math
+import statistics
+import subprocess
+import sys
+
+try:
+    from scipy import stats
+except ImportError:
+    print("SKIP: SciPy is not installed (Debian's python3-scipy)")
+    sys.exit(77)
+
+TOLERANCE = 1e-9
+
+# name: (x, y)
+CASES = {
+    "one_against_one": ([1.0], [2.0]),
+    "tiny_two_against_three": ([1.0, 3.0], [2.0, 4.0, 5.0]),
+    "equal_sets": ([4.1, 4.2, 4.3, 4.4, 4.5], [4.1, 4.2, 4.3, 4.4, 4.5]),
+    "interleaved_small": ([1.0, 3.0, 5.0, 7.0], [2.0, 4.0, 6.0, 8.0]),
+    "shifted_small_exact": ([4.08, 4.10, 4.12, 4.15, 4.18, 4.20], [3.30, 3.31, 3.35, 3.36, 3.40, 3.42]),
+    "shifted_eight_exact": ([2.0 + 0.01 * i for i in range(8)], [2.055 + 0.013 * i for i in range(8)]),
+    "eight_against_fourteen_exact": ([1.0 + 0.1 * i for i in range(8)], [0.553 + 0.07 * i for i in range(14)]),
+    "nine_against_nine_normal": ([1.0 + 0.1 * i for i in range(9)], [1.05 + 0.1 * i for i in range(9)]),
+    "ties_in_hundredths": ([0.30, 0.31, 0.31, 0.32, 0.30, 0.34, 0.31], [0.31, 0.33, 0.33, 0.32, 0.34, 0.33, 0.32]),
+    "ties_across_sets_large": ([round(4.0 + 0.01 * ((7 * i) % 13), 2) for i in range(20)],
+                               [round(4.05 + 0.01 * ((5 * i) % 11), 2) for i in range(30)]),
+    "large_shifted_one_percent": ([10.0 + 0.013 * ((17 * i) % 29) for i in range(40)],
+                                  [10.1 + 0.013 * ((11 * i) % 31) for i in range(40)]),
+    "all_values_the_same": ([4.08] * 5, [4.08] * 6),
+}
+
+
+def u_frequencies(m, n):
+    """How many arrangements give each U, by enumerating every choice of the x ranks."""
+    counts = [0] * (m * n + 1)
+    for chosen in itertools.combinations(range(m + n), m):
+        # U counts the pairs (x, y) with x above y: each x at place r is above r - (its index) ys.
+        counts[sum(r - i for i, r in enumerate(chosen))] += 1
+    return counts
+
+
+def hodges_lehmann(x, y, exact):
+    d = sorted(a - b for a in x for b in y)
+    estimate = statistics.median(d)
+    m, n, count = len(x), len(y), len(d)
+    if exact:
+        counts = u_frequencies(m, n)
+        total = sum(counts)
+        k, below = 0, 0
+        while below + counts[k] <= 0.025 * total:
+            below += counts[k]
+            k += 1
+    else:
+        k = math.floor(count / 2 + 0.5 + stats.norm.ppf(0.025) * math.sqrt(count * (m + n + 1) / 12))
+    if k < 1:
+        return estimate, math.nan, math.nan
+    return estimate, d[k - 1], d[count - k]
+
+
+def close(a, b):
+    if math.isnan(a) or math.isnan(b):
+        return math.isnan(a) and math.isnan(b)
+    return abs(a - b) <= TOLERANCE * max(1.0, abs(b))
+
+
+def main():
+    probe = sys.argv[2:] + [sys.argv[1]]
+    lines = "".join(" ".join(map(repr, x)) + " | " + " ".join(map(repr, y)) + "\n" for x, y in CASES.values())
+    out = subprocess.run(probe, input=lines, capture_output=True, text=True, check=True).stdout.split("\n")
+    failures = 0
+    print(f"{'case':34} {'U':>6} {'p (kelbo-sets)':>22} {'p (SciPy)':>22} method       HL shift and 95 % interval")
+    for (name, (x, y)), line in zip(CASES.items(), out):
+        u, p, exact, estimate, lower, upper = (float(v) for v in line.split())
+        scipy = stats.mannwhitneyu(x, y, alternative="two-sided", method="auto")
+        ties = len(set(x + y)) < len(x + y)
+        expected_exact = (len(x) <= 8 or len(y) <= 8) and not ties
+        # Every value the same: SciPy's normal approximation divides by a spread of 0 and
+        # gives nan; nothing tells such sets apart, and kelbo-sets says p = 1.
+        expected_p = 1.0 if math.isnan(scipy.pvalue) else scipy.pvalue
+        want = hodges_lehmann(x, y, expected_exact)
+        ok = (close(u, scipy.statistic) and close(p, expected_p) and bool(exact) == expected_exact
+              and all(close(a, b) for a, b in zip((estimate, lower, upper), want)))
+        print(f"{name:34} {u:6g} {p:22.17g} {scipy.pvalue:22.17g} {'exact' if exact else 'normal':12} "
+              f"{estimate:.6g} [{lower:.6g}, {upper:.6g}]{'' if ok else '  FAIL'}")
+        if not ok:
+            failures += 1
+            print(f"  want U {scipy.statistic}, p {expected_p}, exact {expected_exact}, HL {want}")
+    if len(out) < len(CASES):
+        print("FAIL: the probe answered fewer cases than it was given")
+        failures += 1
+    sys.exit(1 if failures else 0)
+
+
+main()

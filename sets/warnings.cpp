@@ -1,0 +1,100 @@
+#include "warnings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "statistics.h"
+
+namespace kelbo_sets {
+
+namespace {
+
+std::string fixed(double value, int decimals)
+{
+	char text[64];
+	std::snprintf(text, sizeof text, "%.*f", decimals, value);
+	return text;
+}
+
+// The quartile of sorted values at fraction Q, interpolated between order statistics.
+double quartile(const std::vector<double>& sorted, double q)
+{
+	const double at = q * static_cast<double>(sorted.size() - 1);
+	const auto low = static_cast<std::size_t>(std::floor(at));
+	const std::size_t high = std::min(low + 1, sorted.size() - 1);
+	return sorted[low] + (at - static_cast<double>(low)) * (sorted[high] - sorted[low]);
+}
+
+}  // namespace
+
+std::vector<std::string> warnings_of(const record& r)
+{
+	std::vector<std::string> w;
+	if (r.before.load_1 && *r.before.load_1 >= 1)
+		w.push_back("the load average was " + fixed(*r.before.load_1, 2) +
+		            " before the set: other programs were running; close them and wait until it is below 1");
+	if (r.after.load_1 && *r.after.load_1 > 1.5)
+		w.push_back("the load average was " + fixed(*r.after.load_1, 2) +
+		            " after the set, clearly more than the 1 that kelbo alone makes: something else ran too; make the set again on a quiet machine");
+	for (const state* s : {&r.before, &r.after})
+		if (s->governor && *s->governor != "performance") {
+			w.push_back("the governor of core " + std::to_string(r.cpu) + " is " + *s->governor +
+			            ", not performance: the clock may rise and fall during the set; as root, write performance into /sys/devices/system/cpu/cpu" +
+			            std::to_string(r.cpu) + "/cpufreq/scaling_governor");
+			break;
+		}
+	if ((r.before.on_battery && *r.before.on_battery) || (r.after.on_battery && *r.after.on_battery))
+		w.push_back("the machine ran on battery: plug it into the mains and make the set again");
+	for (const state* s : {&r.before, &r.after})
+		if (s->throttled && *s->throttled != "0x0") {
+			w.push_back("vcgencmd get_throttled says throttled=" + *s->throttled +
+			            ": the board has had too little voltage or has slowed itself for heat, and the set does not count; cool it, give it a better power supply");
+			break;
+		}
+	if (r.after.other_cpu_seconds && !r.runs.empty()) {
+		double total = 0;
+		for (const run& one : r.runs)
+			total += one.seconds;
+		if (*r.after.other_cpu_seconds > 0.1 * total)
+			w.push_back("other processes used " + fixed(*r.after.other_cpu_seconds, 1) +
+			            " s of processor time during the set: close them and make the set again");
+	}
+	const std::vector<double> s = r.seconds();
+	if (s.size() >= 3) {
+		const double rest = median_of(std::vector<double>(s.begin() + 1, s.end()));
+		if (rest > 0 && s[0] > rest * 1.03 && s[0] - rest > 0.015)
+			w.push_back("the first run took " + fixed(s[0], 2) + " s, " +
+			            fixed(100 * (s[0] / rest - 1), 0) +
+			            " % more than the median of the others: the machine was still waking up (its clock, its caches); make the set again, or a longer one");
+	}
+	if (!s.empty()) {
+		const double median = median_of(s);
+		if (median < 1) {
+			// Each step of one in fib_arg costs about 1.618 times as much.
+			const int more = median > 0 ? static_cast<int>(std::ceil(std::log(2 / median) / std::log(1.618))) : 10;
+			w.push_back("the runs take " + fixed(median, 2) +
+			            " s, so the report's hundredths of a second are more than 1 % of them: choose a pair that runs at least 2 s, such as " +
+			            std::to_string(r.fib_arg + more) + " " + std::to_string(r.repets));
+		}
+	}
+	if (s.size() >= 5) {
+		std::vector<double> sorted = s;
+		std::sort(sorted.begin(), sorted.end());
+		const double q1 = quartile(sorted, 0.25), q3 = quartile(sorted, 0.75), median = median_of(s);
+		// A hundredth more than ties is no outlier: beyond the fences, 1 % of the median and
+		// more than a hundredth.
+		const double margin = std::max({1.5 * (q3 - q1), 0.01 * median, 0.015});
+		std::string which;
+		for (std::size_t i = 0; i < s.size(); ++i)
+			if (s[i] > q3 + margin || s[i] < q1 - margin)
+				which += (which.empty() ? "" : ", ") + std::string("run ") + std::to_string(i + 1) +
+				         " (" + fixed(s[i], 2) + " s)";
+		if (!which.empty())
+			w.push_back("outliers, beyond 1.5 interquartile ranges of the quartiles: " + which +
+			            "; something else ran during them, or the clock changed");
+	}
+	return w;
+}
+
+}  // namespace kelbo_sets
