@@ -15,6 +15,9 @@ PATH=$PATH:/usr/sbin:/sbin
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
+# The report line's wording, which the tests hold once.
+. "$(dirname "$0")/../tests/report_line.sh" || exit 1
+
 pass() { echo "ok: $*"; exit 0; }
 fail() { echo "FAIL: $*"; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
@@ -191,9 +194,10 @@ report() {
 	*) fail "no package $1" ;;
 	esac
 	read -r -a emulator <<<"${KELBO_EMULATOR:-}"
-	out=$(cd "$work" && "${emulator[@]}" "$program" 20 3 | od -An -c | tr -s ' ' | tr -d '\n')
-	[[ $out == " 3 i t e r a c j i f i b ( 2 0 ) t r w a l o "*" s e k . \r \n" ]]
-	verdict "$program 20 3 prints its report" "$program 20 3 printed $out"
+	out=$(cd "$work" && "${emulator[@]}" "$program" 20 3; printf x)
+	out=${out%x}
+	report_figure 3 20 "$out" >/dev/null
+	verdict "$program 20 3 prints its report" "$program 20 3 printed $(printf %q "$out")"
 }
 
 # One end-to-end case on the program of the package given (as report() names them), under
