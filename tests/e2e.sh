@@ -125,20 +125,37 @@ run() {
 	pipe) (start "${cmd[@]}") 2>"$work/err" | cat >"$work/out"; status=${PIPESTATUS[0]} ;;
 	full) (start "${cmd[@]}") >/dev/full 2>"$work/err"; status=$? ;;
 	closed) (start "${cmd[@]}") >&- 2>"$work/err"; status=$? ;;
-	# The reader is gone before the program writes its report.
-	broken_pipe) (sleep 0.5; start "${cmd[@]}") 2>"$work/err" | true; status=${PIPESTATUS[0]} ;;
+	broken_pipe)
+		# The reader is gone before the program starts: it has exited, and with it the pipe's
+		# only read end, so no speed of the machine lets the report into the pipe.
+		local pipe
+		exec {pipe}> >(exec true)
+		wait $! || fail "the pipe's reader did not exit cleanly"
+		(start "${cmd[@]}") >&"$pipe" 2>"$work/err"
+		status=$?
+		exec {pipe}>&-
+		;;
 	slow_zone)
-		# The zone file comes through a FIFO whose writer waits first, as a slow filesystem would:
-		# the wait must fall outside the figure, and the run must show that it happened.
+		# The zone file comes through a FIFO whose writer, once the program has opened it, waits
+		# 1.5 s before it writes, as a slow filesystem would: the wait must fall outside the
+		# figure, and the run must show that it happened. A slow machine only lengthens the run,
+		# which must last the wait; the figure spans two readings one call of fib(1) apart, which
+		# reach the wait only in a program that reads the zone between them.
 		mkfifo "$work/zone" || fail "mkfifo"
-		timeout 20 sh -c 'sleep 1.5 && exec cat /usr/share/zoneinfo/UTC >"$1"' sh "$work/zone" &
-		local began=$(date +%s%N)
+		local began=${EPOCHREALTIME/[^0-9]/}
+		sh -c 'exec 3>"$1" && : >"$2" && sleep 1.5 && exec cat /usr/share/zoneinfo/UTC >&3' sh \
+			"$work/zone" "$work/zone_opened" &
+		local writer=$!
 		(start env TZ="$work/zone" "${cmd[@]}") >"$work/out" 2>"$work/err"
 		status=$?
-		local took=$((($(date +%s%N) - began) / 10000000))
-		kill $! 2>/dev/null
-		[ "$took" -ge 140 ] || fail "the run took $took hundredths: the zone file was never waited for"
-		figure_below=0.50
+		local took=$(((${EPOCHREALTIME/[^0-9]/} - began) / 10000))
+		kill "$writer" 2>/dev/null
+		wait "$writer" 2>/dev/null
+		[ -e "$work/zone_opened" ] || fail "the program never opened its zone file"
+		[ "$took" -ge 150 ] ||
+			fail "the run took $took hundredths, less than the writer's wait: the zone file was never waited for"
+		# A figure of the wait or more is what a zone read between the readings gives.
+		figure_below=1.49
 		;;
 	tty)
 		# A terminal of its own; with output processing off the bytes pass unchanged.
