@@ -248,8 +248,8 @@ runs_of_two_seconds() {
 # the start stalls for half a second, and before its last, two seconds on. Where the step
 # fell is known from outside: the readings lie between the moment the program was continued
 # and its end, the figure's seconds apart (to the hundredth). Prints "hour" and the figure for
-# a figure of an hour and the run; "missed" where the step may have fallen outside the run
-# (the figure is then the run alone); else why the figure is wrong.
+# a figure of an hour and the run; "missed" and the times where the step may have fallen
+# outside the run (the figure is then the run alone); else why the figure is wrong.
 run_across_a_step() {
 	local runs=$1 pid stat k continued ended out figure
 	shift
@@ -286,7 +286,7 @@ run_across_a_step() {
 		if (ended - run + 0.02 < step && continued + run - 0.02 >= step)
 			printf "the figure is %s, without the hour, and the step fell inside the run\n", f
 		else
-			print "missed"
+			printf "missed the figure is %s, without the hour; the step came %.2f s and the end %.2f s after the program was continued\n", f, step - continued, ended - continued
 	}'
 }
 
@@ -300,7 +300,7 @@ check_across_a_step() {
 		result=$(run_across_a_step "$runs" "$@")
 		case $result in
 		hour\ *) pass "$what moves the figure by the hour (${result#hour })" ;;
-		missed) echo "the step may have fallen outside run $try: the program began its run late" ;;
+		missed\ *) echo "the step may have fallen outside run $try: ${result#missed }" ;;
 		*) fail "with $what of a zone that steps an hour, $result" ;;
 		esac
 	done
