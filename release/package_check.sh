@@ -15,6 +15,9 @@ PATH=$PATH:/usr/sbin:/sbin
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 
+# The report line's wording, which the tests hold once.
+. "$(dirname "$0")/../tests/report_line.sh" || exit 1
+
 pass() { echo "ok: $*"; exit 0; }
 fail() { echo "FAIL: $*"; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
@@ -213,9 +216,10 @@ report() {
 	*) fail "no package $1" ;;
 	esac
 	read -r -a emulator <<<"${KELBO_EMULATOR:-}"
-	out=$(cd "$work" && "${emulator[@]}" "$program" 20 3 | od -An -c | tr -s ' ' | tr -d '\n')
-	[[ $out == " 3 i t e r a c j i f i b ( 2 0 ) t r w a l o "*" s e k . \r \n" ]]
-	verdict "$program 20 3 prints its report" "$program 20 3 printed $out"
+	out=$(cd "$work" && "${emulator[@]}" "$program" 20 3; printf x)
+	out=${out%x}
+	report_figure 3 20 "$out" >/dev/null
+	verdict "$program 20 3 prints its report" "$program 20 3 printed $(printf %q "$out")"
 }
 
 # A short set of kelbo-sets of the package given (as report() names them), run under
@@ -255,51 +259,122 @@ e2e() {
 	exit
 }
 
-# A zone whose clock moves an hour forward at `when`, compiled by zic.
-make_zone() {
-	local when=$1
+# Zones whose clocks move an hour forward, Kelbo/StepK at zone_base + K for K from 1 to
+# zone_count: one steps at each of the next whole seconds, so that the step can be chosen once
+# the program is about to start, however long zic took.
+zone_count=60
+make_zones() {
+	local k
 	need zic libc-bin
-	cat >"$work/zone.txt" <<-ZONE
-		Zone Kelbo/Step 0:00 - KST $(date -u -d "@$when" '+%Y %b %d %H:%M:%S')u
-		                1:00 - KLT
-	ZONE
-	zic -d "$work/zones" "$work/zone.txt" && [ -f "$work/zones/Kelbo/Step" ] || fail "zic cannot compile the zone"
+	zone_base=${EPOCHREALTIME%[^0-9]*}
+	(
+		export TZ=UTC LC_ALL=C
+		for ((k = 1; k <= zone_count; k++)); do
+			printf 'Zone Kelbo/Step%d 0:00 - KST %(%Y %b %d %H:%M:%S)Tu\n\t1:00 - KLT\n' "$k" $((zone_base + k))
+		done
+	) >"$work/zones.txt" || fail "cannot write the zones"
+	zic -d "$work/zones" "$work/zones.txt" && [ -f "$work/zones/Kelbo/Step$zone_count" ] ||
+		fail "zic cannot compile the zones"
 }
 
 # The runs of the tarball's program that last about two seconds.
 runs_of_two_seconds() {
-	awk -v f="$(TZ=UTC "$1" 34 20 | tr -d '\r' | awk '{ print $5 }')" \
-		'BEGIN { r = f > 0 ? int(40 / f) + 1 : 400; print r }'
+	local out figure
+	out=$(TZ=UTC "$1" 34 20; printf x)
+	figure=$(report_figure 20 34 "${out%x}") || return
+	awk -v f="$figure" 'BEGIN { r = f > 0 ? int(40 / f) + 1 : 400; print r }'
 }
 
-# Static, the tarball's program still takes its local time from TZ: a zone whose clock steps
-# an hour forward during the run puts the hour into the figure.
+# Runs COMMAND..., which stops itself and, continued, runs the tarball's program on 34 RUNS
+# with the zone file $work/zone. Once it has stopped, with its mount namespace made, the zone
+# is written: the one that steps at the first whole second at least half a second later. The
+# program reads its zone and then the clock, so the step falls after its first reading unless
+# the start stalls for half a second, and before its last, two seconds on. Where the step
+# fell is known from outside: the readings lie between the moment the program was continued
+# and its end, the figure's seconds apart (to the hundredth). Prints "hour" and the figure for
+# a figure of an hour and the run; "missed" and the times where the step may have fallen
+# outside the run (the figure is then the run alone); else why the figure is wrong.
+run_across_a_step() {
+	local runs=$1 pid stat k continued ended out figure
+	shift
+	make_zones
+	: >"$work/zone"
+	"$@" >"$work/out" &
+	pid=$!
+	# Waits for the stop (state T in /proc/PID/stat) or the end of the command.
+	while stat=$(cat "/proc/$pid/stat" 2>/dev/null) && stat=${stat##*) } && [ "${stat:0:1}" != T ]; do
+		sleep 0.01
+	done
+	continued=${EPOCHREALTIME/[^0-9]/}
+	k=$(((continued + 1499999) / 1000000 - zone_base))
+	[ "$k" -le "$zone_count" ] || k=$zone_count
+	cat "$work/zones/Kelbo/Step$k" >"$work/zone" || fail "cannot write the zone"
+	kill -CONT "$pid" 2>/dev/null
+	wait "$pid"
+	ended=${EPOCHREALTIME/[^0-9]/}
+	out=$(cat "$work/out"; printf x)
+	figure=$(report_figure "$runs" 34 "${out%x}") || { echo "the program printed $(printf %q "${out%x}")"; return; }
+	awk -v f="$figure" -v continued="$continued" -v ended="$ended" -v step=$((zone_base + k)) 'BEGIN {
+		continued /= 1e6; ended /= 1e6
+		hour = f > 1800; run = hour ? f - 3600 : f
+		if (run < 0 || run > ended - continued + 0.02) {
+			printf "the figure is %s, and the run lasted at most %.2f s\n", f, ended - continued; exit
+		}
+		if (hour) {
+			if (step <= continued || step > ended) printf "the figure %s has an hour, and the step fell outside the run\n", f
+			else print "hour " f
+			exit
+		}
+		# Without the hour: the first reading came at most the run before the end, the last at
+		# least the run after the program was continued.
+		if (ended - run + 0.02 < step && continued + run - 0.02 >= step)
+			printf "the figure is %s, without the hour, and the step fell inside the run\n", f
+		else
+			printf "missed the figure is %s, without the hour; the step came %.2f s and the end %.2f s after the program was continued\n", f, step - continued, ended - continued
+	}'
+}
+
+# A zone that steps an hour forward during the run puts the hour into the figure. Where the
+# step may have missed the run, as a start stalled for half a second lets it, the run is made
+# again, up to three times, and then skipped: no figure was wrong.
+check_across_a_step() {
+	local what=$1 runs=$2 try result
+	shift 2
+	for try in 1 2 3; do
+		result=$(run_across_a_step "$runs" "$@")
+		case $result in
+		hour\ *) pass "$what moves the figure by the hour (${result#hour })" ;;
+		missed\ *) echo "the step may have fallen outside run $try: ${result#missed }" ;;
+		*) fail "with $what of a zone that steps an hour, $result" ;;
+		esac
+	done
+	skip "the step may have fallen outside the run three times: each time the program began its run half a second or more after it was continued"
+}
+
+# Static, the tarball's program still takes its local time from TZ, a zone file.
 tz_zone_file() {
-	local program runs figure
+	local program runs
 	program=$(tarball_program)
-	runs=$(runs_of_two_seconds "$program")
-	make_zone $(($(date +%s) + 1))
-	figure=$(env TZ=":$work/zones/Kelbo/Step" "$program" 34 "$runs" | tr -d '\r' | awk '{ print $5 }')
-	awk -v f="$figure" 'BEGIN { exit !(f > 3600.5 && f < 3660) }'
-	verdict "TZ of a zone file moves the figure by the hour ($figure)" \
-		"with TZ of a zone that steps an hour the figure is $figure"
+	runs=$(runs_of_two_seconds "$program") || fail "$program 34 20 prints no report"
+	check_across_a_step TZ "$runs" sh -c 'kill -STOP $$ && exec env TZ=":$1" "$2" 34 "$3"' sh \
+		"$work/zone" "$program" "$runs"
 }
 
 # ... and from /etc/localtime, bound to such a zone in a mount namespace of its own.
 localtime() {
-	local program runs figure
+	local program runs
 	program=$(tarball_program)
-	# Not a missing package: a chroot, for one, cannot give a mount namespace.
-	unshare --mount true 2>/dev/null ||
-		skip "/etc/localtime: no mount namespace of its own can be made here (unshare --mount)"
-	runs=$(runs_of_two_seconds "$program")
-	make_zone $(($(date +%s) + 1))
-	figure=$(unshare --mount sh -c \
-		'mount --bind "$1" /etc/localtime && exec env -u TZ "$2" 34 "$3"' sh \
-		"$work/zones/Kelbo/Step" "$program" "$runs" | tr -d '\r' | awk '{ print $5 }')
-	awk -v f="$figure" 'BEGIN { exit !(f > 3600.5 && f < 3660) }'
-	verdict "/etc/localtime moves the figure by the hour ($figure)" \
-		"with /etc/localtime of a zone that steps an hour the figure is $figure"
+	if ! unshare --mount true 2>"$work/unshare"; then
+		[ "$(id -u)" -eq 0 ] ||
+			skip "/etc/localtime: unshare --mount needs root: sudo bash release/check.sh $KELBO_TARGET runs it"
+		grep -q propagation "$work/unshare" &&
+			skip "/etc/localtime: unshare --mount fails ($(cat "$work/unshare")): the root is not a mount point, as in a chroot of a plain folder; mount --bind ROOT ROOT before entering the chroot mends it"
+		skip "/etc/localtime: unshare --mount fails here: $(cat "$work/unshare")"
+	fi
+	runs=$(runs_of_two_seconds "$program") || fail "$program 34 20 prints no report"
+	check_across_a_step /etc/localtime "$runs" unshare --mount sh -c \
+		'mount --bind "$1" /etc/localtime && kill -STOP $$ && exec env -u TZ "$2" 34 "$3"' sh \
+		"$work/zone" "$program" "$runs"
 }
 
 # Installing needs root: a normal user's check (or one under fakeroot) skips it and what needs it.

@@ -60,6 +60,8 @@ declare -A clocks=(
 	[no_local_time]='UTC|@67768036191676800'
 )
 
+# The texts the program writes; the report line for its fields comes from report_line.
+. "$(dirname "${BASH_SOURCE[0]}")/report_line.sh" || exit 1
 usage=' za malo parametrow\r\n usage kelbo fib_arg repets\r\n'
 too_large=' fib_arg za duzy, najwyzej 10000\r\n'
 write_failed=' blad zapisu na standardowe wyjscie\r\n'
@@ -123,20 +125,37 @@ run() {
 	pipe) (start "${cmd[@]}") 2>"$work/err" | cat >"$work/out"; status=${PIPESTATUS[0]} ;;
 	full) (start "${cmd[@]}") >/dev/full 2>"$work/err"; status=$? ;;
 	closed) (start "${cmd[@]}") >&- 2>"$work/err"; status=$? ;;
-	# The reader is gone before the program writes its report.
-	broken_pipe) (sleep 0.5; start "${cmd[@]}") 2>"$work/err" | true; status=${PIPESTATUS[0]} ;;
+	broken_pipe)
+		# The reader is gone before the program starts: it has exited, and with it the pipe's
+		# only read end, so no speed of the machine lets the report into the pipe.
+		local pipe
+		exec {pipe}> >(exec true)
+		wait $! || fail "the pipe's reader did not exit cleanly"
+		(start "${cmd[@]}") >&"$pipe" 2>"$work/err"
+		status=$?
+		exec {pipe}>&-
+		;;
 	slow_zone)
-		# The zone file comes through a FIFO whose writer waits first, as a slow filesystem would:
-		# the wait must fall outside the figure, and the run must show that it happened.
+		# The zone file comes through a FIFO whose writer, once the program has opened it, waits
+		# 1.5 s before it writes, as a slow filesystem would: the wait must fall outside the
+		# figure, and the run must show that it happened. A slow machine only lengthens the run,
+		# which must last the wait; the figure spans two readings one call of fib(1) apart, which
+		# reach the wait only in a program that reads the zone between them.
 		mkfifo "$work/zone" || fail "mkfifo"
-		timeout 20 sh -c 'sleep 1.5 && exec cat /usr/share/zoneinfo/UTC >"$1"' sh "$work/zone" &
-		local began=$(date +%s%N)
+		local began=${EPOCHREALTIME/[^0-9]/}
+		sh -c 'exec 3>"$1" && : >"$2" && sleep 1.5 && exec cat /usr/share/zoneinfo/UTC >&3' sh \
+			"$work/zone" "$work/zone_opened" &
+		local writer=$!
 		(start env TZ="$work/zone" "${cmd[@]}") >"$work/out" 2>"$work/err"
 		status=$?
-		local took=$((($(date +%s%N) - began) / 10000000))
-		kill $! 2>/dev/null
-		[ "$took" -ge 140 ] || fail "the run took $took hundredths: the zone file was never waited for"
-		figure_below=0.50
+		local took=$(((${EPOCHREALTIME/[^0-9]/} - began) / 10000))
+		kill "$writer" 2>/dev/null
+		wait "$writer" 2>/dev/null
+		[ -e "$work/zone_opened" ] || fail "the program never opened its zone file"
+		[ "$took" -ge 150 ] ||
+			fail "the run took $took hundredths, less than the writer's wait: the zone file was never waited for"
+		# A figure of the wait or more is what a zone read between the readings gives.
+		figure_below=1.49
 		;;
 	tty)
 		# A terminal of its own; with output processing off the bytes pass unchanged.
@@ -253,94 +272,94 @@ check() {
 found=0
 declare -A names=()
 
-#     case                  how    status  standard output                                           standard error    arguments
+#     case                  how    status, standard output, standard error, -- and the arguments
 # Fewer than two arguments: the usage text and nothing else.
-check usage_no_arguments    file   0 "$usage"                                                        '' --
-check usage_one_argument    file   0 "$usage"                                                        '' -- 30
-check usage_empty_argument  file   0 "$usage"                                                        '' -- ''
-check usage_to_a_pipe       pipe   0 "$usage"                                                        '' --
-check usage_to_a_terminal   tty    0 "$usage"                                                        '' -- 30
+check usage_no_arguments    file   0 "$usage"                                 ''              --
+check usage_one_argument    file   0 "$usage"                                 ''              -- 30
+check usage_empty_argument  file   0 "$usage"                                 ''              -- ''
+check usage_to_a_pipe       pipe   0 "$usage"                                 ''              --
+check usage_to_a_terminal   tty    0 "$usage"                                 ''              -- 30
 # The report line, the same bytes to a file, a pipe and a terminal.
-check report_to_a_file      file   0 ' 10 iteracji fib(20) trwalo FIGURE sek. \r\n'                  '' -- 20 10
-check report_to_a_pipe      pipe   0 ' 10 iteracji fib(20) trwalo FIGURE sek. \r\n'                  '' -- 20 10
-check report_to_a_terminal  tty    0 ' 10 iteracji fib(20) trwalo FIGURE sek. \r\n'                  '' -- 20 10
-check extra_arguments       file   0 ' 3 iteracji fib(12) trwalo FIGURE sek. \r\n'                   '' -- 12 3 99 x
+check report_to_a_file      file   0 "$(report_line 10 20)"                   ''              -- 20 10
+check report_to_a_pipe      pipe   0 "$(report_line 10 20)"                   ''              -- 20 10
+check report_to_a_terminal  tty    0 "$(report_line 10 20)"                   ''              -- 20 10
+check extra_arguments       file   0 "$(report_line 3 12)"                    ''              -- 12 3 99 x
 # No repetition at all for a count of zero or less; the count is shown as given.
-check zero_repetitions      file   0 ' 0 iteracji fib(40) trwalo FIGURE sek. \r\n'                   '' -- 40 0
-check negative_repetitions  file   0 ' -7 iteracji fib(40) trwalo FIGURE sek. \r\n'                  '' -- 40 -7
-check count_not_a_number    file   0 ' 0 iteracji fib(40) trwalo FIGURE sek. \r\n'                   '' -- 40 abc
+check zero_repetitions      file   0 "$(report_line 0 40)"                    ''              -- 40 0
+check negative_repetitions  file   0 "$(report_line -7 40)"                   ''              -- 40 -7
+check count_not_a_number    file   0 "$(report_line 0 40)"                    ''              -- 40 abc
 # An argument without a number leaves its variable at 0.
-check argument_letters      file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- abc 2
-check argument_empty        file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- '' 2
-check argument_lone_minus   file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- - 2
-check argument_sign_blank   file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- '- 5' 2
-check argument_two_signs    file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- +-5 2
-check argument_hexadecimal  file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- 0x1F 2
-check argument_other_blank  file   0 ' 2 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- $'\x1c5' 2
+check argument_letters      file   0 "$(report_line 2 0)"                     ''              -- abc 2
+check argument_empty        file   0 "$(report_line 2 0)"                     ''              -- '' 2
+check argument_lone_minus   file   0 "$(report_line 2 0)"                     ''              -- - 2
+check argument_sign_blank   file   0 "$(report_line 2 0)"                     ''              -- '- 5' 2
+check argument_two_signs    file   0 "$(report_line 2 0)"                     ''              -- +-5 2
+check argument_hexadecimal  file   0 "$(report_line 2 0)"                     ''              -- 0x1F 2
+check argument_other_blank  file   0 "$(report_line 2 0)"                     ''              -- $'\x1c5' 2
 # A character beyond ASCII is neither a digit, a sign nor a blank, whatever it looks like:
 # fullwidth digits, em spaces, the minus sign U+2212 (written as their UTF-8 bytes).
 fullwidth_10001=$'\xef\xbc\x91\xef\xbc\x90\xef\xbc\x90\xef\xbc\x90\xef\xbc\x91'
 em_spaces=$'\xe2\x80\x83\xe2\x80\x83'
-check argument_fullwidth     file   0 ' 1 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "$fullwidth_10001" 1
-check argument_em_spaces     file   0 ' 1 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "${em_spaces}42" 1
-check argument_minus_sign    file   0 ' 1 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- $'\xe2\x88\x925' 1
-check count_fullwidth        file   0 ' 0 iteracji fib(5) trwalo FIGURE sek. \r\n'                    '' -- 5 "$fullwidth_10001"
+check argument_fullwidth     file   0 "$(report_line 1 0)"                     ''              -- "$fullwidth_10001" 1
+check argument_em_spaces     file   0 "$(report_line 1 0)"                     ''              -- "${em_spaces}42" 1
+check argument_minus_sign    file   0 "$(report_line 1 0)"                     ''              -- $'\xe2\x88\x925' 1
+check count_fullwidth        file   0 "$(report_line 0 5)"                     ''              -- 5 "$fullwidth_10001"
 # Blanks, a plus sign, leading zeros and trailing letters around a number.
-check argument_decorated    file   0 ' 3 iteracji fib(7) trwalo FIGURE sek. \r\n'                    '' -- '  007x' +3
-check argument_all_blanks   file   0 ' 1 iteracji fib(5) trwalo FIGURE sek. \r\n'                    '' -- $' \t\n\v\f\r5' 1
-check argument_fraction     file   0 ' 2 iteracji fib(3) trwalo FIGURE sek. \r\n'                    '' -- 3.9 2
+check argument_decorated    file   0 "$(report_line 3 7)"                     ''              -- '  007x' +3
+check argument_all_blanks   file   0 "$(report_line 1 5)"                     ''              -- $' \t\n\v\f\r5' 1
+check argument_fraction     file   0 "$(report_line 2 3)"                     ''              -- 3.9 2
 # Numbers beyond 32 bits wrap; from 2^64 on they read as -1, or 0 after a minus sign.
-check wrap_above_int_max    file   0 ' 0 iteracji fib(-2147483648) trwalo FIGURE sek. \r\n'          '' -- 2147483648 0
-check wrap_2_to_the_32      file   0 ' 1 iteracji fib(12) trwalo FIGURE sek. \r\n'                   '' -- 4294967308 4294967297
-check wrap_below_2_to_64    file   0 ' 0 iteracji fib(-2) trwalo FIGURE sek. \r\n'                   '' -- 18446744073709551614 0
-check at_2_to_the_64        file   0 ' 0 iteracji fib(-1) trwalo FIGURE sek. \r\n'                   '' -- 18446744073709551616 0
-check at_minus_2_to_the_64  file   0 ' 0 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- -18446744073709551616 0
+check wrap_above_int_max    file   0 "$(report_line 0 -2147483648)"           ''              -- 2147483648 0
+check wrap_2_to_the_32      file   0 "$(report_line 1 12)"                    ''              -- 4294967308 4294967297
+check wrap_below_2_to_64    file   0 "$(report_line 0 -2)"                    ''              -- 18446744073709551614 0
+check at_2_to_the_64        file   0 "$(report_line 0 -1)"                    ''              -- 18446744073709551616 0
+check at_minus_2_to_the_64  file   0 "$(report_line 0 0)"                     ''              -- -18446744073709551616 0
 # Only 32767 characters after the blanks are examined, the sign and leading zeros included.
-check window_last_digit     file   0 ' 0 iteracji fib(7) trwalo FIGURE sek. \r\n'                    '' -- "   ${zeros_32766}7" 0
-check window_past_digit     file   0 ' 0 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "${zeros_32766}07" 0
-check window_sign_counts    file   0 ' 0 iteracji fib(0) trwalo FIGURE sek. \r\n'                    '' -- "+${zeros_32766}7" 0
+check window_last_digit     file   0 "$(report_line 0 7)"                     ''              -- "   ${zeros_32766}7" 0
+check window_past_digit     file   0 "$(report_line 0 0)"                     ''              -- "${zeros_32766}07" 0
+check window_sign_counts    file   0 "$(report_line 0 0)"                     ''              -- "+${zeros_32766}7" 0
 # The largest count ends after exactly that many repetitions.
-check largest_count         file   0 ' 2147483647 iteracji fib(-1) trwalo FIGURE sek. \r\n'          '' -- -1 2147483647
+check largest_count         file   0 "$(report_line 2147483647 -1)"           ''              -- -1 2147483647
 # A fib_arg too deep for the stack is refused before anything runs, unless nothing would.
-check refused_above_limit   file   1 ''                                                  "$too_large" -- 10001 1
-check refused_far_above     file   1 ''                                                  "$too_large" -- 2147483647 2147483647
-check not_refused_at_limit  file   0 ' 0 iteracji fib(10000) trwalo FIGURE sek. \r\n'                '' -- 10000 0
-check not_refused_no_runs   file   0 ' -1 iteracji fib(2147483647) trwalo FIGURE sek. \r\n'          '' -- 2147483647 -1
+check refused_above_limit   file   1 ''                                       "$too_large"    -- 10001 1
+check refused_far_above     file   1 ''                                       "$too_large"    -- 2147483647 2147483647
+check not_refused_at_limit  file   0 "$(report_line 0 10000)"                 ''              -- 10000 0
+check not_refused_no_runs   file   0 "$(report_line -1 2147483647)"           ''              -- 2147483647 -1
 # Output that cannot be written is an error, not a success.
-check report_disk_full      full   1 ''                                               "$write_failed" -- 20 3
-check usage_disk_full       full   1 ''                                               "$write_failed" --
-check report_output_closed  closed 1 ''                                               "$write_failed" -- 20 3
+check report_disk_full      full   1 ''                                       "$write_failed" -- 20 3
+check usage_disk_full       full   1 ''                                       "$write_failed" --
+check report_output_closed  closed 1 ''                                       "$write_failed" -- 20 3
 # Into a pipe whose reader is gone the program dies of SIGPIPE, as Unix programs do (128 + 13).
-check report_pipe_gone      broken_pipe 141 ''                                                  '' -- 20 1
+check report_pipe_gone      broken_pipe 141 ''                                       ''              -- 20 1
 # The time zone is loaded before the first reading: a slow zone file stays out of the figure.
-check slow_zone_file        slow_zone 0 ' 1 iteracji fib(1) trwalo FIGURE sek. \r\n'              '' -- 1 1
+check slow_zone_file        slow_zone 0 "$(report_line 1 1)"                     ''              -- 1 1
 # Nothing but the repetitions lies between the two readings, not even turning the first
 # into local time: for no repetitions as for some.
-check readings_bracket_the_loop   call_order 0 ' 0 iteracji fib(1) trwalo 0.000000 sek. \r\n'  '' -- 1 0
-check readings_bracket_repetitions call_order 0 ' 3 iteracji fib(10) trwalo 0.000000 sek. \r\n' '' -- 10 3
+check readings_bracket_the_loop   call_order 0 "$(report_line 0 1 0.000000)"            ''              -- 1 0
+check readings_bracket_repetitions call_order 0 "$(report_line 3 10 0.000000)"           ''              -- 10 3
 # The figure is what the local clock shows between the readings: a clock set back or forward
 # enters it unchanged, and every midnight crossed counts a day.
-check clock_set_back_10_s   clock:set_back_10_s      0 ' 1 iteracji fib(20) trwalo -8.590000 sek. \r\n'    '' -- 20 1
-check clock_set_back_1_h    clock:set_back_an_hour   0 ' 1 iteracji fib(20) trwalo -3598.800000 sek. \r\n' '' -- 20 1
-check clock_set_forward     clock:set_forward_10_s   0 ' 1 iteracji fib(20) trwalo 11.400000 sek. \r\n'    '' -- 20 1
-check summer_time_ends      clock:summer_time_ends   0 ' 1 iteracji fib(20) trwalo -3596.700000 sek. \r\n' '' -- 20 1
-check summer_time_starts    clock:summer_time_starts 0 ' 1 iteracji fib(20) trwalo 3601.500000 sek. \r\n'  '' -- 20 1
-check across_midnight       clock:across_midnight    0 ' 40 iteracji fib(20) trwalo 1.750000 sek. \r\n'    '' -- 20 40
-check across_two_midnights  clock:two_midnights      0 ' 1 iteracji fib(20) trwalo 93600.000000 sek. \r\n' '' -- 20 1
-check across_local_midnight clock:local_midnight     0 ' 1 iteracji fib(20) trwalo 3600.000000 sek. \r\n'  '' -- 20 1
-check across_leap_second    clock:across_a_leap_second 0 ' 1 iteracji fib(20) trwalo 1.000000 sek. \r\n' '' -- 20 1
+check clock_set_back_10_s   clock:set_back_10_s      0 "$(report_line 1 20 -8.590000)"          ''              -- 20 1
+check clock_set_back_1_h    clock:set_back_an_hour   0 "$(report_line 1 20 -3598.800000)"       ''              -- 20 1
+check clock_set_forward     clock:set_forward_10_s   0 "$(report_line 1 20 11.400000)"          ''              -- 20 1
+check summer_time_ends      clock:summer_time_ends   0 "$(report_line 1 20 -3596.700000)"       ''              -- 20 1
+check summer_time_starts    clock:summer_time_starts 0 "$(report_line 1 20 3601.500000)"        ''              -- 20 1
+check across_midnight       clock:across_midnight    0 "$(report_line 40 20 1.750000)"          ''              -- 20 40
+check across_two_midnights  clock:two_midnights      0 "$(report_line 1 20 93600.000000)"       ''              -- 20 1
+check across_local_midnight clock:local_midnight     0 "$(report_line 1 20 3600.000000)"        ''              -- 20 1
+check across_leap_second    clock:across_a_leap_second 0 "$(report_line 1 20 1.000000)"           ''              -- 20 1
 
 # A clock that cannot be read, or gives no local time, makes no figure: no report, an error.
-check first_reading_fails   clock:first_reading_fails  1 ''                                 "$clock_failed" -- 20 1
-check second_reading_fails  clock:second_reading_fails 1 ''                                 "$clock_failed" -- 20 1
-check no_local_time         clock:no_local_time        1 ''                                 "$clock_failed" -- 20 1
+check first_reading_fails   clock:first_reading_fails  1 ''                                       "$clock_failed" -- 20 1
+check second_reading_fails  clock:second_reading_fails 1 ''                                       "$clock_failed" -- 20 1
+check no_local_time         clock:no_local_time        1 ''                                       "$clock_failed" -- 20 1
 # 32-bit Linux included, the clock reads past January 2038 and in 2100.
-check clock_past_2038       clock:past_2038      0 ' 1 iteracji fib(20) trwalo 2.250000 sek. \r\n'     '' -- 20 1
-check clock_after_2038      clock:after_2038     0 ' 1 iteracji fib(20) trwalo 1.500000 sek. \r\n'     '' -- 20 1
-check clock_in_2100         clock:in_2100        0 ' 1 iteracji fib(20) trwalo 1.500000 sek. \r\n'     '' -- 20 1
+check clock_past_2038       clock:past_2038      0 "$(report_line 1 20 2.250000)"           ''              -- 20 1
+check clock_after_2038      clock:after_2038     0 "$(report_line 1 20 1.500000)"           ''              -- 20 1
+check clock_in_2100         clock:in_2100        0 "$(report_line 1 20 1.500000)"           ''              -- 20 1
 # At the far ends of the clock the figure keeps its form and its value to the hundredth.
-check clock_in_year_2_to_31 clock:year_2_to_the_31 0 ' 1 iteracji fib(20) trwalo 1.000000 sek. \r\n'   '' -- 20 1
-check clock_four_centuries  clock:four_centuries   0 ' 1 iteracji fib(20) trwalo 12622780800.720000 sek. \r\n' '' -- 20 1
+check clock_in_year_2_to_31 clock:year_2_to_the_31 0 "$(report_line 1 20 1.000000)"           ''              -- 20 1
+check clock_four_centuries  clock:four_centuries   0 "$(report_line 1 20 12622780800.720000)" ''              -- 20 1
 
 [ "$want" == --list ] || [ "$found" -eq 1 ] || fail "no such case"
 exit 0

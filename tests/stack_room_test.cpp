@@ -1,5 +1,6 @@
 #include "stack_room.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,13 +33,52 @@ constexpr std::uintmax_t above_margin(std::uintmax_t levels)
 	return stack_margin + levels * fib_frame_bytes;
 }
 
+// The bounds of three rooms in bytes, worked out by hand for the frame of each room.h, whose
+// figure the frame test holds against the measured one, and the 16 KiB that main needs
+// besides the recursion: 20 KiB leaves 4096 bytes for it, 64 KiB 49152 and 1 MiB, the Windows
+// reservation, 1032192, each divided by the frame, rounded down, at most 10000. A changed
+// margin or frame fails here until its figures are worked out anew.
+struct stated_bounds {
+	std::size_t frame;
+	std::int32_t kib_20, kib_64, mib_1;
+};
+
+constexpr stated_bounds bounds_by_frame[] = {
+	{8, 512, 6144, 10000},
+	{16, 256, 3072, 10000},
+	{32, 128, 1536, 10000},
+	{40, 102, 1228, 10000},
+	{48, 85, 1024, 10000},
+	{160, 25, 307, 6451},
+	{256, 16, 192, 4032},
+};
+
+// The row of this build's frame; one of zeros, which no room gives, where it has none.
+constexpr stated_bounds stated_for_this_frame()
+{
+	for (const stated_bounds &row : bounds_by_frame)
+		if (row.frame == fib_frame_bytes)
+			return row;
+	return stated_bounds{0, 0, 0, 0};
+}
+
+constexpr stated_bounds stated = stated_for_this_frame();
+
+TEST(StatedBounds, HaveARowForThisFrame)
+{
+	EXPECT_EQ(stated.frame, fib_frame_bytes)
+		<< "no bounds are stated for a frame of " << fib_frame_bytes << " bytes: work them out by hand";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rooms, BoundTest, testing::Values(
 	bound_case{"none", 0, 1},
 	bound_case{"the_margin", stack_margin, 1},
 	bound_case{"one_level_above_the_margin", above_margin(1), 1},
 	bound_case{"two_levels_above_the_margin", above_margin(2), 2},
 	bound_case{"a_byte_short_of_three_levels", above_margin(3) - 1, 2},
-	bound_case{"kib_64", 64 * 1024, static_cast<std::int32_t>((64 * 1024 - stack_margin) / fib_frame_bytes)},
+	bound_case{"kib_20", 20 * 1024, stated.kib_20},
+	bound_case{"kib_64", 64 * 1024, stated.kib_64},
+	bound_case{"mib_1", 1024 * 1024, stated.mib_1},
 	bound_case{"one_level_short_of_the_largest", above_margin(max_fib_arg - 1), max_fib_arg - 1},
 	bound_case{"the_largest", above_margin(max_fib_arg), max_fib_arg},
 	bound_case{"mib_8", 8 * 1024 * 1024, max_fib_arg},
