@@ -114,6 +114,12 @@ for name in "${names[@]}"; do
 		echo "== FAIL: the $name line of ${files[$name]}, status $?"
 		status=1
 	fi
+	# The tests' JUnit files, with each skip's reason, outlive the root (.ci/skips.sh).
+	if [ -n "${KELBO_JUNIT_DIR:-}" ]; then
+		for file in "$root"/root/kelbo/build/*/Testing/*.xml; do
+			if [ -f "$file" ]; then cp "$file" "$KELBO_JUNIT_DIR/$suite-$name-${file##*/}"; fi
+		done
+	fi
 	release_root
 done
 exit $status

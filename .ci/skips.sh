@@ -4,8 +4,9 @@
 # only when it runs verbosely; the reason is in the JUnit file that each test preset writes
 # into its build's Testing/ folder (CMakePresets.json, outputJUnitFile): the last line of the
 # test's output that starts with SKIP. The skipped tests themselves are those that the log's
-# "The following tests did not run" lists, so that a run whose file is missing (a fresh root's,
-# deleted with the root) still shows its skips, its reasons as unknown.
+# "The following tests did not run" lists, so that a run whose file is missing still shows its
+# skips, its reasons as unknown. A build that is gone by then (a fresh root's) leaves its files
+# in KELBO_JUNIT_DIR, which .ci/stage.sh gives each stage.
 #
 # usage: skips.sh LOG STAMP RECORDS: the stage's log, a file made when the stage started (the
 # JUnit files not newer than it are an earlier run's), and the file to write "TEST<TAB>REASON"
@@ -61,6 +62,12 @@ while IFS= read -r folder; do
 		files+=("$file")
 	done < <(find "$folder/Testing" -maxdepth 1 -name '*.xml' -newer "$stamp")
 done < <(sed -n 's/^Test project //p' "$log" | sort -u)
+# And those that a stage copied out of a build that is gone, such as a fresh root's.
+if [ -n "${KELBO_JUNIT_DIR:-}" ] && [ -d "$KELBO_JUNIT_DIR" ]; then
+	while IFS= read -r file; do
+		files+=("$file")
+	done < <(find "$KELBO_JUNIT_DIR" -maxdepth 1 -name '*.xml' -newer "$stamp")
+fi
 
 declare -A reason_of=()
 if ((${#files[@]})); then

@@ -13,6 +13,9 @@ log=$logs/$name.log
 start=$SECONDS
 echo "CI: stage $name started"
 : >"$logs/$name.start"
+# The JUnit files of builds that are gone before the stage ends, for .ci/skips.sh.
+export KELBO_JUNIT_DIR=$PWD/$logs/$name.junit
+mkdir -p "$KELBO_JUNIT_DIR"
 
 # Where the stage is: the last workflow step that its log names, and the last line of CTest's
 # progress ("12/246 Test #40: ...") or Ninja's ("[12/40] ...") after it; else its last line.
