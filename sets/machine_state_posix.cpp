@@ -88,8 +88,10 @@ machine read_machine()
 		m.processor = "unknown (no name in /proc/cpuinfo)";
 	const auto family = cpuinfo("cpu family");
 	const auto model = cpuinfo("model");
+	const auto stepping = cpuinfo("stepping");
 	if (family && model)
-		m.processor += " (family " + *family + ", model " + *model + ")";
+		m.processor += " (family " + *family + ", model " + *model +
+		               (stepping ? ", stepping " + *stepping : std::string()) + ")";
 	m.cores = core_count();
 	struct utsname u;
 	if (uname(&u) == 0) {

@@ -1,17 +1,13 @@
 # The manual page of kelbo-sets, one for each way that kelbo ships (doc/manual.cmake lists
-# them in KELBO_MANUALS): KELBO_SETS_MANUAL_<way>, and KELBO_SETS_MANUAL the installed one.
+# them in KELBO_MANUALS and writes them): KELBO_SETS_MANUAL_<way>, and KELBO_SETS_MANUAL the
+# installed one.
 foreach(way IN LISTS KELBO_MANUALS)
-  set(page ${CMAKE_BINARY_DIR}/doc/${way}/kelbo-sets.1)
-  if(way STREQUAL "install")
-    set(page ${CMAKE_BINARY_DIR}/doc/kelbo-sets.1)
-  endif()
-  # The zip's pages are texts beside the programs: no Unix manual to point to.
-  # The end of the page's last line, and the lines after it.
-  set(KELBO_SETS_SEE_ALSO "\n.Sh SEE ALSO\n.Xr kelbo 1 ,\n.Xr sha256sum 1")
+  # kelbo's manual is a text beside the zip's programs, a manual page elsewhere.
+  set(KELBO_SETS_KELBO ".Xr kelbo 1")
   if(way STREQUAL "zip")
-    set(KELBO_SETS_SEE_ALSO "")
+    set(KELBO_SETS_KELBO ".Pa ${KELBO_ZIP_MANUAL}")
   endif()
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/kelbo-sets.1.in ${page} @ONLY)
+  kelbo_manual_page(${way} ${CMAKE_CURRENT_LIST_DIR}/kelbo-sets.1.in kelbo-sets.1 page)
   set(KELBO_SETS_MANUAL_${way} ${page})
 endforeach()
 set(KELBO_SETS_MANUAL ${KELBO_SETS_MANUAL_install})

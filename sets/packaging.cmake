@@ -3,7 +3,7 @@
 # bin/kelbo-sets, linked statically; the Debian package's /usr/bin/kelbo-sets, linked
 # against the system's C++ library, and its compressed manual.
 if(WIN32)
-  set(sets_text ${texts}/kelbo-sets.txt)
+  set(sets_text ${texts}/${KELBO_ZIP_SETS_MANUAL})
   add_custom_command(OUTPUT ${sets_text}
     COMMAND ${CMAKE_COMMAND} -DINPUT=${KELBO_SETS_MANUAL_zip} -DOUTPUT=${sets_text}
       -DMANDOC=${KELBO_MANDOC} -P ${windows_text}

@@ -192,8 +192,8 @@ int run_set(const set_options& o)
 	if (std::fclose(file) != 0 || !written)
 		throw std::runtime_error("cannot write " + output + ": the record is lost");
 	if (!r.complete)
-		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; the " << r.runs.size()
-		          << " runs before are in " << output << ", marked incomplete\n";
+		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; the " << count_text(r.runs.size(), "run")
+		          << " before " << (r.runs.size() == 1 ? "is" : "are") << " in " << output << ", marked incomplete\n";
 	if (!r.runs.empty())
 		show_records({{output, r}}, false, std::cout);
 	return status;

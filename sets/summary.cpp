@@ -102,6 +102,11 @@ std::string fixed_text(double value, int decimals)
 	return text;
 }
 
+std::string count_text(std::size_t n, const std::string& noun)
+{
+	return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)
 {
 	if (markdown)
@@ -116,7 +121,7 @@ void show_records(const std::vector<named_record>& records, bool markdown, std::
 			    << r.warnings.size() << " |\n";
 			continue;
 		}
-		out << name << ": " << s.runs << " runs of kelbo " << pair_of(r)
+		out << name << ": " << count_text(s.runs, "run") << " of kelbo " << pair_of(r)
 		    << (r.complete ? "" : ", incomplete: " + r.stopped) << "\n"
 		    << "  minimum " << fixed_text(s.minimum, 2) << " s, median " << fixed_text(s.median, 2)
 		    << " s, maximum " << fixed_text(s.maximum, 2) << " s, spread " << spread_of(s) << "\n"
@@ -168,6 +173,10 @@ void compare_records(const std::vector<named_record>& records, bool markdown, st
 		    << " (95 % CI " << interval_text(c) << "), ratio of the medians " << fixed_text(c.medians, 3)
 		    << "; U = " << fixed_text(c.u, 1) << ", p = " << p_text(c.p) << (c.exact ? " (exact)" : " (normal approximation)")
 		    << "\n  " << c.verdict << "\n";
+		if (!first.second.warnings.empty() || !b.second.warnings.empty())
+			out << "  " << first.first << " and " << b.first << " carry " << first.second.warnings.size() << " and "
+			    << b.second.warnings.size()
+			    << " warnings: the verdict holds only as far as the machines were quiet (show lists them)\n";
 	}
 }
 

@@ -85,14 +85,21 @@ std::vector<std::string> warnings_of(const record& r)
 		// A hundredth more than ties is no outlier: beyond the fences, 1 % of the median and
 		// more than a hundredth.
 		const double margin = std::max({1.5 * (q3 - q1), 0.01 * median, 0.015});
-		std::string which;
-		for (std::size_t i = 0; i < s.size(); ++i)
-			if (s[i] > q3 + margin || s[i] < q1 - margin)
-				which += (which.empty() ? "" : ", ") + std::string("run ") + std::to_string(i + 1) +
-				         " (" + fixed(s[i], 2) + " s)";
-		if (!which.empty())
-			w.push_back("outliers, beyond 1.5 interquartile ranges of the quartiles: " + which +
+		// A slow run had something else beside it; a fast one shows that the others had.
+		std::string slow, fast;
+		for (std::size_t i = 0; i < s.size(); ++i) {
+			const std::string one = "run " + std::to_string(i + 1) + " (" + fixed(s[i], 2) + " s)";
+			if (s[i] > q3 + margin)
+				slow += (slow.empty() ? "" : ", ") + one;
+			else if (s[i] < q1 - margin)
+				fast += (fast.empty() ? "" : ", ") + one;
+		}
+		if (!slow.empty())
+			w.push_back("outliers above the quartiles, beyond 1.5 interquartile ranges: " + slow +
 			            "; something else ran during them, or the clock changed");
+		if (!fast.empty())
+			w.push_back("outliers below the quartiles, beyond 1.5 interquartile ranges: " + fast +
+			            "; faster than the rest: something slowed the others, or the clock was set back during them");
 	}
 	return w;
 }

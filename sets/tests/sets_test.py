@@ -117,6 +117,13 @@ def good_set():
     for key in ("processor", "architecture", "kernel", "system"):
         expect(r["machine"][key], f"no machine.{key}")
     expect(r["machine"]["cores"] >= 1, "no cores")
+    if not WINDOWS and not EMULATOR and os.path.exists("/proc/cpuinfo"):
+        # x86 gives the family, the model and the stepping, which tell a vaguely named processor.
+        with open("/proc/cpuinfo") as f:
+            fields = dict(re.findall(r"^(cpu family|model|stepping)\s*: (.*)$", f.read(), re.M))
+        if len(fields) == 3:
+            want = f"(family {fields['cpu family']}, model {fields['model']}, stepping {fields['stepping']})"
+            expect(r["machine"]["processor"].endswith(want), f"processor {r['machine']['processor']}, want {want}")
     expect(isinstance(r["cpu"], int) and r["cpu"] >= 0, "no pinned core")
     for when in ("before", "after"):
         expect(re.fullmatch(r"\d{4}-.*Z", r[when]["utc"]), f"no {when}.utc")
@@ -128,14 +135,24 @@ def good_set():
            f"summary: {out}")
 
 
+# runs before the failing one: what the message and the summary say of them
+STOPPED_AFTER = {
+    2: ("the 2 runs before are in set.json, marked incomplete", "set.json: 2 runs of kelbo 20 3, incomplete: "),
+    1: ("the 1 run before is in set.json, marked incomplete", "set.json: 1 run of kelbo 20 3, incomplete: "),
+}
+
+
 @case
 def failing_run_stops_the_set():
-    status, out, err = scripted_set([report(0.3), report(0.3), "exit 3", report(0.3)])
-    expect(status == 1, f"status {status}, want 1")
-    expect("the set stopped: run 3: kelbo exited with status 3, after printing nothing; the 2 runs before are in set.json, marked incomplete" in err, err)
-    r = load()
-    expect(r["complete"] is False and seconds(r) == [0.3, 0.3], f"recorded {seconds(r)}, complete {r['complete']}")
-    expect(runs_made() == 3, f"{runs_made()} runs made, want 3")
+    for before, (message, summary) in STOPPED_AFTER.items():
+        status, out, err = scripted_set([report(0.3)] * before + ["exit 3", report(0.3)])
+        expect(status == 1, f"{before}: status {status}, want 1")
+        expect(f"the set stopped: run {before + 1}: kelbo exited with status 3, after printing nothing; " + message in err, err)
+        expect(out.startswith(summary), out)
+        r = load()
+        expect(r["complete"] is False and seconds(r) == [0.3] * before, f"recorded {seconds(r)}, complete {r['complete']}")
+        expect(runs_made() == before + 1, f"{runs_made()} runs made, want {before + 1}")
+        os.remove("set.json")
 
 
 @case
@@ -231,6 +248,25 @@ def warnings_first_run_and_outliers():
     expect(not any("hundredths" in x for x in w), w)
 
 
+# figures: the warning of their outliers, and what it must not name
+OUTLIERS = {
+    "slow": ([2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41],
+             "outliers above the quartiles, beyond 1.5 interquartile ranges: run 7 (2.95 s); something else ran during them"),
+    "fast": ([2.40, 2.41, 2.40, 2.42, 1.90, 2.40, 2.41, 2.41],
+             "outliers below the quartiles, beyond 1.5 interquartile ranges: run 5 (1.90 s); faster than the rest: "
+             "something slowed the others"),
+}
+
+
+@case
+def outliers_say_their_side():
+    for name, (figures, want) in OUTLIERS.items():
+        status, out, err = scripted_set([report(f) for f in figures])
+        w = [x for x in load()["warnings"] if "outliers" in x]
+        expect(status == 0 and len(w) == 1 and w[0].startswith(want), f"{name}: {status} {w}")
+        os.remove("set.json")
+
+
 @case
 def quiet_figures_give_no_warning_of_the_set():
     status, out, err = scripted_set([report(f) for f in [2.40, 2.41, 2.40, 2.42, 2.41, 2.40]])
@@ -299,6 +335,8 @@ def base_record(figures, name="a.json", **changes):
         expect(status == 0, f"the base record: {err}")
     r = load("base.json")
     r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z"} for s in figures]
+    # The base set's own warnings are of this machine's state: a record here has those it is given.
+    r["warnings"] = []
     r.update(changes)
     with open(name, "w") as f:
         json.dump(r, f)
@@ -426,6 +464,27 @@ def compare_notes_different_programs():
     status, out, err = kelbo_sets("compare", "a.json", "b.json")
     expect(status == 0 and "note: b.json ran another program than a.json" in out and
            "records of different programs compare the programs as much as the machines" in out, out)
+
+
+# the warnings of a.json and of b.json: the line after the verdict, or None
+WARNED = {
+    "first": (1, 0, "  a.json and b.json carry 1 and 0 warnings: the verdict holds only as far as the machines were quiet"),
+    "second": (0, 2, "  a.json and b.json carry 0 and 2 warnings: the verdict holds only as far as the machines were quiet"),
+    "neither": (0, 0, None),
+}
+
+
+@case
+def compare_notes_warnings_after_the_verdict():
+    for name, (in_a, in_b, line) in WARNED.items():
+        base_record(A, "a.json", warnings=["the machine ran on battery"] * in_a)
+        base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        lines = out.splitlines()
+        verdict = next(i for i, x in enumerate(lines) if x.startswith("  b.json is 1.25\u00d7 as fast as a.json"))
+        after = lines[verdict + 1 :]
+        expect(status == 0 and (after == [] if line is None else len(after) == 1 and after[0].startswith(line)),
+               f"{name}: {status} {out}")
 
 
 @case
