@@ -126,14 +126,17 @@ run() {
 	full) (start "${cmd[@]}") >/dev/full 2>"$work/err"; status=$? ;;
 	closed) (start "${cmd[@]}") >&- 2>"$work/err"; status=$? ;;
 	broken_pipe)
-		# The reader is gone before the program starts: it has exited, and with it the pipe's
-		# only read end, so no speed of the machine lets the report into the pipe.
-		local pipe
-		exec {pipe}> >(exec true)
-		wait $! || fail "the pipe's reader did not exit cleanly"
+		# The reader is gone before the program starts: a FIFO opened for reading and writing
+		# by the shell itself, then for writing, and its only read end closed, so no speed of
+		# the machine lets the report into the pipe, and no reader's exit is waited for.
+		local pipe reader
+		mkfifo "$work/pipe" || fail "cannot make a FIFO in $work"
+		exec {reader}<>"$work/pipe" {pipe}>"$work/pipe"
+		exec {reader}<&-
 		(start "${cmd[@]}") >&"$pipe" 2>"$work/err"
 		status=$?
 		exec {pipe}>&-
+		rm -f "$work/pipe"
 		;;
 	slow_zone)
 		# The zone file comes through a FIFO whose writer, once the program has opened it, waits
