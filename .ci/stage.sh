@@ -25,7 +25,7 @@ progress() {
 		/^Executing workflow step [0-9]+ of [0-9]+:/ { step = $0; sub(/^Executing workflow /, "", step); sub(/:/, ",", step); at = "" }
 		/^Test project / { at = "" }
 		/^ *[0-9]+\/[0-9]+ Test +#/ { split($1, n, "/"); at = n[1] " of " n[2] " tests done" }
-		/^\[[0-9]+\/[0-9]+\] / { split(substr($1, 2), n, "/"); at = n[1] " of " n[2] " build steps done" }
+		/^\[[0-9]+\/[0-9]+\] / { s = $1; gsub(/[][]/, "", s); split(s, n, "/"); at = n[1] " of " n[2] " build steps done" }
 		END {
 			line = step
 			if (at != "") line = line (line != "" ? ": " : "") at
