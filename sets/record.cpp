@@ -4,6 +4,8 @@
 #include <iterator>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace kelbo_sets {
 
 namespace {
@@ -114,7 +116,9 @@ std::vector<double> record::seconds() const
 	return s;
 }
 
-nlohmann::ordered_json to_json(const record& r)
+namespace {
+
+json to_json(const record& r)
 {
 	json j;
 	j["format"] = "kelbo-sets record";
@@ -139,7 +143,8 @@ nlohmann::ordered_json to_json(const record& r)
 	return j;
 }
 
-record from_json(const nlohmann::ordered_json& j)
+// Throws record_error for what a record lacks or holds wrongly.
+record from_json(const json& j)
 {
 	if (!j.is_object())
 		throw record_error("not a record: its JSON is not an object");
@@ -185,6 +190,13 @@ record from_json(const nlohmann::ordered_json& j)
 	r.after = state_from(field(j, "after", json::value_t::object));
 	r.warnings = field(j, "warnings", json::value_t::array).get<std::vector<std::string>>();
 	return r;
+}
+
+}  // namespace
+
+std::string record_text(const record& r)
+{
+	return to_json(r).dump(2) + "\n";
 }
 
 record read_record(const std::string& path)

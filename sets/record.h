@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace kelbo_sets {
 
 // The format's version: a reader refuses a record of a later one.
@@ -68,9 +66,9 @@ struct record_error : std::runtime_error {
 	using std::runtime_error::runtime_error;
 };
 
-nlohmann::ordered_json to_json(const record& r);
-// Throws record_error for what a record lacks or holds wrongly.
-record from_json(const nlohmann::ordered_json& j);
+// The record as its file holds it: indented JSON, ending in a line end. The JSON library stays
+// in record.cpp, the one file that compiles it.
+std::string record_text(const record& r);
 // Reads a record from a file; throws record_error naming the file and what is wrong.
 record read_record(const std::string& path);
 

@@ -187,7 +187,7 @@ int run_set(const set_options& o)
 	for (std::string& w : warnings_of(r))
 		r.warnings.push_back(std::move(w));
 
-	const std::string text = to_json(r).dump(2) + "\n";
+	const std::string text = record_text(r);
 	const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
 	if (std::fclose(file) != 0 || !written)
 		throw std::runtime_error("cannot write " + output + ": the record is lost");
