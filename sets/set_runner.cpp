@@ -136,7 +136,7 @@ int run_set(const set_options& o)
 		    (precise = precise_enough(r.seconds(), *o.precision_percent, width)))
 			break;
 		if (interrupted()) {
-			r.stopped = "interrupted (Ctrl-C) after " + std::to_string(r.runs.size()) + " runs";
+			r.stopped = "interrupted (Ctrl-C) after " + count_text(r.runs.size(), "run");
 			status = 130;
 			break;
 		}
