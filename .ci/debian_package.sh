@@ -59,9 +59,14 @@ bash release/source_tarball.sh "$upstream" HEAD "$out/kelbo_$upstream.orig.tar.g
 build() {
 	local status=0
 	DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build.log" 2>&1 || status=$?
-	grep -E '^[0-9]+% tests passed|^The following tests FAILED|^ *[0-9]+ - .*\((Failed|Timeout|Not Run)\)' "$out/build.log" || true
+	grep -E '^[0-9]+% tests passed|^The following tests FAILED|^[[:space:]]*[0-9]+ - ' "$out/build.log" || true
 	if [ "$status" -ne 0 ]; then
-		tail -60 "$out/build.log"
+		# Each failed test's output, which ctest --verbose marks with its number.
+		local number
+		for number in $(sed -n 's/^[[:space:]]*\([0-9][0-9]*\) - .*/\1/p' "$out/build.log"); do
+			grep "^$number: " "$out/build.log" || true
+		done
+		tail -30 "$out/build.log"
 		echo "== the build with the suite failed; once more with nocheck, for the other tools"
 		DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build-nocheck.log" 2>&1 ||
 			{ tail -60 "$out/build-nocheck.log"; echo "the build with nocheck failed too"; }
