@@ -60,12 +60,16 @@ build() {
 	local status=0
 	DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build.log" 2>&1 || status=$?
 	grep -E '^[0-9]+% tests passed|^The following tests FAILED|^[[:space:]]*[0-9]+ - ' "$out/build.log" || true
+	# No warnings in any build: the compiler's, as GCC writes them.
+	if grep -E '^[^ ]+:[0-9]+:([0-9]+:)? warning: ' "$out/build.log"; then
+		echo "FAIL: the build has the compiler's warnings above"
+		status=1
+	fi
 	if [ "$status" -ne 0 ]; then
-		# Each failed test's output, which ctest --verbose marks with its number.
-		local number
-		for number in $(sed -n 's/^[[:space:]]*\([0-9][0-9]*\) - .*/\1/p' "$out/build.log"); do
-			grep "^$number: " "$out/build.log" || true
-		done
+		# Each failed test's output, which CTest prints after its line (CTEST_OUTPUT_ON_FAILURE).
+		awk '/Test +#[0-9]+: .*\*\*\*|Test +#[0-9]+: .*(Failed|Timeout|Not Run)/ { on = 1 }
+			on && /^ *[0-9]+\/[0-9]+ Test +#/ && !/\*\*\*|Failed|Timeout|Not Run/ { on = 0 }
+			on' "$out/build.log"
 		tail -30 "$out/build.log"
 		echo "== the build with the suite failed; once more with nocheck, for the other tools"
 		DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build-nocheck.log" 2>&1 ||
@@ -110,9 +114,18 @@ cpack_package() {
 timed cpack cpack_package
 # piuparts installs kelbo from the local archive (the CPack package), upgrades it to the
 # Debian package, removes and purges it, and installs and purges the Debian package alone.
-timed piuparts piuparts --basetgz="$base" --distribution="$suite" --mirror="$mirror main" \
-	--bindmount=/root/cpack-archive --extra-repo="deb [trusted=yes] file:///root/cpack-archive ./" \
-	"$deb"
+# Its log is long: here its verdicts and kelbo's own dpkg lines, all of it when it fails.
+upgrade_and_purge() {
+	local status=0
+	piuparts --basetgz="$base" --distribution="$suite" --mirror="$mirror main" \
+		--bindmount=/root/cpack-archive --extra-repo="deb [trusted=yes] file:///root/cpack-archive ./" \
+		"$deb" >"$out/piuparts.log" 2>&1 || status=$?
+	grep -E 'INFO: (PASS|FAIL|apt-cache)|ERROR|(Unpacking|Setting up|Removing|Purging configuration files for) kelbo' \
+		"$out/piuparts.log" || true
+	[ "$status" -eq 0 ] || cat "$out/piuparts.log"
+	return "$status"
+}
+timed piuparts upgrade_and_purge
 
 # The build log's compiler and linker lines against dpkg-buildflags'.
 timed blhc blhc "$out/build.log"
@@ -121,8 +134,16 @@ timed blhc blhc "$out/build.log"
 # feature: not the user (a user of its own), the file order (disorderfs, FUSE) nor the host
 # and domain names (a UTS namespace). The suite ran in the first build above; here it would
 # only double the time.
-timed reprotest env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" reprotest --no-diffoscope \
-	--vary=-user_group,-fileordering,-domain_host "$out/kelbo_$version.dsc" -- null
+rebuild() {
+	local status=0
+	env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" reprotest --no-diffoscope \
+		--vary=-user_group,-fileordering,-domain_host "$out/kelbo_$version.dsc" -- null \
+		>"$out/reprotest.log" 2>&1 || status=$?
+	grep -E '^(WARNING|ERROR|INFO):reprotest|^Reproduc|^Binary files|differ$' "$out/reprotest.log" || true
+	[ "$status" -eq 0 ] || tail -60 "$out/reprotest.log"
+	return "$status"
+}
+timed reprotest rebuild
 
 if [ ${#failed[@]} -gt 0 ]; then
 	echo "FAIL: the Debian package's checks on $suite: ${failed[*]}"
