@@ -136,10 +136,12 @@ timed blhc blhc "$out/build.log"
 # only double the time.
 rebuild() {
 	local status=0
-	env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" reprotest --no-diffoscope \
+	env DEB_BUILD_OPTIONS="nocheck parallel=$jobs" reprotest --verbosity 1 --no-diffoscope \
 		--vary=-user_group,-fileordering,-domain_host "$out/kelbo_$version.dsc" -- null \
 		>"$out/reprotest.log" 2>&1 || status=$?
-	grep -E '^(WARNING|ERROR|INFO):reprotest|^Reproduc|^Binary files|differ$' "$out/reprotest.log" || true
+	# What each build varied and fixed, and the verdict.
+	grep -E '^(WARNING|ERROR):reprotest|^INFO:reprotest:(build "|No differences)|^Reproduc|^Binary files' \
+		"$out/reprotest.log" || true
 	[ "$status" -eq 0 ] || tail -60 "$out/reprotest.log"
 	return "$status"
 }
