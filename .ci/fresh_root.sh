@@ -97,8 +97,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 echo "== debootstrap --variant=minbase $suite from $mirror"
+start=$SECONDS
 run_and_wait debootstrap --variant=minbase "$suite" "$base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
 	{ cat "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
+echo "== time: debootstrap took $((SECONDS - start)) s"
 sed 's/^/deb /' <<<"$sources" >"$base/etc/apt/sources.list"
 echo "== the root's apt sources:"
 cat "$base/etc/apt/sources.list"
