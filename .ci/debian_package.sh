@@ -40,7 +40,7 @@ install_all() {
 		apt-get -q -o DPkg::Lock::Timeout=600 build-dep -y ./ &&
 		bash .ci/deps.sh --build linux-x86_64
 }
-timed install install_all >"$out/install.log" 2>&1 || true
+timed install install_all >"$out/install.log" 2>&1
 tail -1 "$out/install.log"
 [ ${#failed[@]} -eq 0 ] || { cat "$out/install.log"; echo "FAIL: the packages could not be installed"; exit 1; }
 
@@ -61,9 +61,10 @@ build() {
 	DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build.log" 2>&1 || status=$?
 	grep -E '^[0-9]+% tests passed|^The following tests FAILED|^[[:space:]]*[0-9]+ - ' "$out/build.log" || true
 	# No warnings in any build: the compiler's, as GCC writes them.
+	local warned=0
 	if grep -E '^[^ ]+:[0-9]+:([0-9]+:)? warning: ' "$out/build.log"; then
 		echo "FAIL: the build has the compiler's warnings above"
-		status=1
+		warned=1
 	fi
 	if [ "$status" -ne 0 ]; then
 		# Each failed test's output, which CTest prints after its line (CTEST_OUTPUT_ON_FAILURE).
@@ -75,7 +76,7 @@ build() {
 		DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build-nocheck.log" 2>&1 ||
 			{ tail -60 "$out/build-nocheck.log"; echo "the build with nocheck failed too"; }
 	fi
-	return "$status"
+	[ "$warned" -eq 0 ] && return "$status"
 }
 timed dpkg-buildpackage build
 changes=$out/kelbo_${version}_$(dpkg --print-architecture).changes
@@ -86,9 +87,11 @@ dpkg-deb -c "$deb"
 
 # Every tag, and a failure for any error or warning but the one that no ITP bug leaves.
 lint() {
-	local tags
-	tags=$(lintian -I -E --pedantic "$changes" 2>&1) || true
+	local tags status=0
+	# Its status is 1 for an error tag, which the check below judges, and 2 for its own failure.
+	tags=$(lintian -I -E --pedantic "$changes" 2>&1) || status=$?
 	echo "$tags"
+	[ "$status" -le 1 ] || { echo "lintian itself failed, status $status"; return 1; }
 	! grep -E '^[EW]: ' <<<"$tags" | grep -v ' initial-upload-closes-no-bugs '
 }
 timed lintian lint
@@ -99,15 +102,14 @@ timed autopkgtest autopkgtest "$changes" -- null
 # The release's own package, from the linux-x86_64 preset's package step in a clone of its
 # own (dpkg-source takes what is in the tree into the source package), as the version that
 # piuparts upgrades from: a local archive that holds it alone.
+# (timed runs it where set -e stops nothing: each step is checked.)
 cpack_package() {
-	rm -rf /root/cpack /root/cpack-archive
-	git clone -q "$tree" /root/cpack
+	rm -rf /root/cpack /root/cpack-archive && git clone -q "$tree" /root/cpack || return 1
 	(cd /root/cpack && cmake --preset linux-x86_64 -DBUILD_TESTING=OFF &&
 		cmake --build --preset linux-x86_64 && cpack --preset linux-x86_64) >"$out/cpack.log" 2>&1 ||
 		{ tail -40 "$out/cpack.log"; return 1; }
-	mkdir /root/cpack-archive
-	cp /root/cpack/dist/kelbo_"$upstream"_*.deb /root/cpack-archive/
-	(cd /root/cpack-archive && dpkg-scanpackages . >Packages)
+	mkdir /root/cpack-archive && cp /root/cpack/dist/kelbo_"$upstream"_*.deb /root/cpack-archive/ &&
+		(cd /root/cpack-archive && dpkg-scanpackages . >Packages) || return 1
 	echo "== the release's package's files:"
 	dpkg-deb -c /root/cpack-archive/kelbo_"$upstream"_*.deb
 }
