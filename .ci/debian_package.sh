@@ -76,7 +76,8 @@ build() {
 		DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build-nocheck.log" 2>&1 ||
 			{ tail -60 "$out/build-nocheck.log"; echo "the build with nocheck failed too"; }
 	fi
-	[ "$warned" -eq 0 ] && return "$status"
+	[ "$warned" -eq 0 ] || return 1
+	return "$status"
 }
 timed dpkg-buildpackage build
 changes=$out/kelbo_${version}_$(dpkg --print-architecture).changes
