@@ -2,7 +2,8 @@
 # Installs, as root, the Debian packages that the presets given need, as their kelbo vendor
 # fields in CMakePresets.json list them (cmake/presets.cmake reads them), with the foreign
 # architectures they name added to dpkg first. "release" stands for every target and
-# release/build.sh, "ci" for everything that CI runs.
+# release/build.sh, "debian" for the tools that check the Debian source package, "ci" for
+# everything that CI runs.
 #
 # usage: deps.sh [--build] PRESET..., as root (sudo bash .ci/deps.sh PRESET as a normal user);
 # --build leaves out what only the presets' tests need.

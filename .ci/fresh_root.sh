@@ -5,12 +5,19 @@
 # it, as root, with no terminal and the environment of a fresh root shell, each in a fresh copy
 # of the root, so that none finds what another installed (they share apt's download cache).
 #
-# usage: fresh_root.sh SUITE (bookworm, trixie), as root, from inside the tree. The lines are
-# the code blocks after the markers <!-- ci: build-and-run --> and <!-- ci: test --> in
-# README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a missing marker
-# fails. The clone is of the commit checked out: what is not committed is not tried.
+# usage: fresh_root.sh [--debian] SUITE (bookworm, trixie), as root, from inside the tree. The
+# lines are the code blocks after the markers <!-- ci: build-and-run --> and <!-- ci: test -->
+# in README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a missing marker
+# fails. With --debian the one line is .ci/debian_package.sh instead, the Debian source
+# package's build and checks, given the root as debootstrap made it for piuparts' own roots.
+# The clone is of the commit checked out: what is not committed is not tried.
 set -euo pipefail
-suite=${1:?usage: fresh_root.sh SUITE}
+debian=
+if [ "${1:-}" == --debian ]; then
+	debian=yes
+	shift
+fi
+suite=${1:?usage: fresh_root.sh [--debian] SUITE}
 tree=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 [ "$(id -u)" -eq 0 ] || { echo "FAIL: fresh_root.sh makes a root with debootstrap: run it as root"; exit 1; }
 
@@ -27,12 +34,16 @@ marked_block() {
 
 names=(build-and-run test cross)
 declare -A lines files=([build-and-run]=README.md [test]=README.md [cross]=CONTRIBUTING.md)
-for name in "${names[@]}"; do
-	if ! lines[$name]=$(marked_block "${files[$name]}" "$name") || [ -z "${lines[$name]}" ]; then
-		echo "FAIL: ${files[$name]} needs exactly one line <!-- ci: $name --> right before a code block"
-		exit 1
-	fi
-done
+if [ -n "$debian" ]; then
+	names=(debian) files=([debian]=.ci/debian_package.sh) lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz")
+else
+	for name in "${names[@]}"; do
+		if ! lines[$name]=$(marked_block "${files[$name]}" "$name") || [ -z "${lines[$name]}" ]; then
+			echo "FAIL: ${files[$name]} needs exactly one line <!-- ci: $name --> right before a code block"
+			exit 1
+		fi
+	done
+fi
 
 sources=$(bash "$tree/release/apt_sources.sh" "$suite")
 mirror=$(awk -v suite="$suite" '$2 == suite { print $1; exit }' <<<"$sources")
@@ -86,8 +97,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 echo "== debootstrap --variant=minbase $suite from $mirror"
+start=$SECONDS
 run_and_wait debootstrap --variant=minbase "$suite" "$base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
 	{ cat "$work/debootstrap.log"; echo "FAIL: debootstrap"; exit 1; }
+echo "== time: debootstrap took $((SECONDS - start)) s"
 sed 's/^/deb /' <<<"$sources" >"$base/etc/apt/sources.list"
 echo "== the root's apt sources:"
 cat "$base/etc/apt/sources.list"
@@ -104,6 +117,7 @@ for name in "${names[@]}"; do
 	done
 	mount --bind "$work/archives" "$root/var/cache/apt/archives"
 	git clone -q "$tree" "$root/root/kelbo"
+	[ -z "$debian" ] || tar -C "$base" -czf "$root/root/base.tar.gz" .
 	echo "== in a fresh $suite root, as root, in a clone of the tree, the $name line of ${files[$name]}:"
 	echo "${lines[$name]}"
 	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \

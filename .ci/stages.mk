@@ -36,6 +36,9 @@ $(eval $(call stage,release-again,,bash release/reproducible.sh --make $(again))
 # The README's lines and a cross target's line of CONTRIBUTING.md in fresh roots.
 $(foreach release,$(releases),\
   $(eval $(call stage,fresh-root-$(release),,bash .ci/fresh_root.sh $(release))))
+# The Debian source package, built and checked by Debian's own tools in fresh roots.
+$(foreach release,$(releases),\
+  $(eval $(call stage,debian-package-$(release),,bash .ci/fresh_root.sh --debian $(release))))
 $(foreach workflow,$(wordlist 2,$(words $(workflows)),$(workflows)),\
   $(eval $(call stage,$(workflow),,cmake --workflow --preset $(workflow))))
 # The release, collected from the targets' builds, and compared with the second build.

@@ -4,15 +4,18 @@
 # configure preset's kelbo vendor field lists the Debian packages that configuring, building
 # and packaging it need ("packages") and that running its tests adds ("test-packages"), beside
 # those of the presets it inherits; the file's own kelbo vendor field, the packages of the
-# release and of CI themselves. Needs no jq: string(JSON) reads the file.
+# release, of the Debian source package's checks and of CI themselves. Needs no jq:
+# string(JSON) reads the file.
 #
 # usage: cmake -D QUERY=WHAT [-D ARGUMENT=...] -P cmake/presets.cmake, WHAT one of
 #   targets          every target, one a line, in the file's order
 #   workflows        every workflow preset, in the file's order
 #   steps            the steps of the workflow ARGUMENT, "TYPE PRESET" a line
 #   packages         what the presets ARGUMENT (a list) need to be built and tested, once each;
-#                    "release" stands for every target and release/build.sh, "ci" for every
-#                    preset, the release and CI
+#                    "release" stands for every target and release/build.sh, "debian" for the
+#                    Debian source package's checks (.ci/debian_package.sh, which installs its
+#                    build's packages from debian/control), "ci" for every preset, the
+#                    release, those checks and CI
 #   build-packages   the same without what only their tests need
 cmake_minimum_required(VERSION 3.25)
 file(READ ${CMAKE_CURRENT_LIST_DIR}/../CMakePresets.json presets)
@@ -100,7 +103,11 @@ function(packages variable with_tests)
     preset_names(names configurePresets)
     json_list(release vendor kelbo release)
     json_list(ci vendor kelbo ci)
-    set(own ${release} ${ci})
+    json_list(debian vendor kelbo debian)
+    set(own ${release} ${ci} ${debian})
+  elseif("debian" IN_LIST names)
+    set(names "")
+    json_list(own vendor kelbo debian)
   elseif("release" IN_LIST names)
     list(REMOVE_ITEM names release)
     targets(all_targets)

@@ -95,10 +95,9 @@ for build in "${builds[@]}"; do
 	done
 done
 
-# The source release: the commit's tree as git archive writes it, with the commit's time and
-# id in release/source_commit (export-subst), so that a build from it needs no git.
+# The source release, which a build needs no git for (release/source_tarball.sh).
 source=kelbo-$version.tar.gz
-git -c tar.umask=0022 archive --format=tar --prefix="kelbo-$version/" "$commit" | gzip -9n >"dist/$source"
+bash release/source_tarball.sh "$version" "$commit" "dist/$source"
 (cd dist && sha256sum "$source" >"$source.sha256")
 
 # Of the packages in the list OWNERS, one a line, and of a header that several architectures'

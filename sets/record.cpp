@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -50,18 +51,20 @@ const char* kind_name(json::value_t kind)
 	}
 }
 
-// The field at the dotted path NAME of a JSON object, which must be of KIND.
-const json& field(const json& j, const std::string& name, json::value_t kind)
+// The field at the dotted path NAME of a JSON object, which must be of KIND. NAME is a view:
+// a temporary string bound to a reference here is what GCC 14's -Wdangling-reference takes
+// for a reference into it.
+const json& field(const json& j, std::string_view name, json::value_t kind)
 {
 	const json* at = &j;
-	std::string::size_type start = 0;
+	std::string_view::size_type start = 0;
 	while (true) {
 		const auto dot = name.find('.', start);
-		const std::string key = name.substr(start, dot - start);
+		const std::string key(name.substr(start, dot - start));
 		if (!at->is_object() || !at->contains(key))
-			throw record_error("no field " + name);
+			throw record_error("no field " + std::string(name));
 		at = &(*at)[key];
-		if (dot == std::string::npos)
+		if (dot == std::string_view::npos)
 			break;
 		start = dot + 1;
 	}
@@ -69,7 +72,7 @@ const json& field(const json& j, const std::string& name, json::value_t kind)
 	const bool integer = kind == json::value_t::number_integer;
 	if ((number && !at->is_number()) || (integer && !at->is_number_integer()) ||
 	    (!number && !integer && at->type() != kind))
-		throw record_error("the field " + name + " is not " + kind_name(kind));
+		throw record_error("the field " + std::string(name) + " is not " + kind_name(kind));
 	return *at;
 }
 
