@@ -20,8 +20,9 @@
 // No landing for indirect branches (endbr of -fcf-protection, bti c): nothing calls it but
 // directly. The object keeps its property notes, so that the program stays marked; GCC 12
 // writes the 64-bit ARM one after the file's last function, the kernel, so before GCC 14
-// (13 untried) the kernel keeps its branch protection. What only the kernel's file's options undo: src/arm/room.cmake (the
-// stack-clash probe), src/mips/room.cmake (-g's labels in the delay slots).
+// (13 untried) the kernel keeps its branch protection. What only the options of the
+// kernel's file undo: src/arm/room.cmake (the stack-clash probe), src/mips/room.cmake (-g's
+// labels in the delay slots).
 #if defined(__CET__) && (__CET__ & 1)
 #define KEEP_BARE_BRANCHES __attribute__((nocf_check))
 #elif (defined(__ARM_FEATURE_BTI_DEFAULT) || defined(__ARM_FEATURE_PAC_DEFAULT)) && \
