@@ -63,8 +63,11 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME kelbo-${PROJECT_VERSION}-${KELBO_PACKAGE_PLATFORM})
   set(KELBO_PACKAGES ${CPACK_PACKAGE_FILE_NAME}.zip)
 else()
-  # Debian's hardening: checked string functions, and relocations read-only before main.
+  # Debian's hardening: checked string functions, a canary in every frame that holds an array
+  # or an address taken (the kernel's alone has none, src/keep.h), and relocations read-only
+  # before main.
   target_compile_definitions(kelbo_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:_FORTIFY_SOURCE=2>)
+  target_compile_options(kelbo_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fstack-protector-strong>)
   target_link_options(kelbo_options INTERFACE -Wl,-z,relro,-z,now)
 
   # The tarball's program: the same objects linked statically, so that it needs no C library

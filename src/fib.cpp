@@ -5,7 +5,7 @@
 // On a cache line of its own, as every room's form of the kernel and every floor: where the
 // code falls moves the cost per call by a tenth or more, and at the start of a line it runs
 // within a few percent of the hand-written floor.
-__attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
+__attribute__((aligned(64))) KEEP_CALLS KEEP_BARE FIB_CALL std::int32_t fib(std::int32_t n)
 {
 	if (n < 2)
 		return 1;

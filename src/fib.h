@@ -9,6 +9,8 @@
 // own calling convention is not the fastest for it, FIB_CALL.
 #include "room.h"
 
+#include "keep.h"
+
 // The kernel's calling convention: the platform's own unless the room names another. The
 // benchmark defines it to build the kernel's source under another convention.
 #if !defined(FIB_CALL)
@@ -18,6 +20,7 @@
 // The Fibonacci function by plain double recursion: fib(n) is 1 for every n below 2, else
 // fib(n - 2) + fib(n - 1), the first evaluated first, the sum wrapping modulo 2^32.
 // One evaluation makes exactly 2 * fib(n) - 1 calls (fib(n) taken without wrapping).
-FIB_CALL std::int32_t fib(std::int32_t n);
+// Called only directly, never through a pointer: it has no landing for an indirect call.
+KEEP_BARE FIB_CALL std::int32_t fib(std::int32_t n);
 
 #endif

@@ -12,6 +12,27 @@
 // A function the optimiser must call, never copy into its callers or into itself.
 #define KEEP_CALLS __attribute__((noinline))
 
+// The kernel's own, on its declaration and its definition: none of the instructions that a
+// build's hardening adds to each call of a function, so that the kernel's calls stay the
+// floor's under the distribution's flags; every other function keeps them.
+// No stack canary, no signed return address (-fstack-protector-strong; paciasp, autiasp of
+// -mbranch-protection): the kernel writes nothing but its frame's fixed slots.
+// No landing for indirect branches (endbr of -fcf-protection, bti c): nothing calls it but
+// directly. The object keeps its property notes, so that the program stays marked; GCC 12
+// writes the 64-bit ARM one after the file's last function, the kernel, so before GCC 14
+// (13 untried) the kernel keeps its branch protection. What only the options of the
+// kernel's file undo: src/arm/room.cmake (the stack-clash probe), src/mips/room.cmake (-g's
+// labels in the delay slots).
+#if defined(__CET__) && (__CET__ & 1)
+#define KEEP_BARE_BRANCHES __attribute__((nocf_check))
+#elif (defined(__ARM_FEATURE_BTI_DEFAULT) || defined(__ARM_FEATURE_PAC_DEFAULT)) && \
+	!defined(__clang__) && __GNUC__ >= 14
+#define KEEP_BARE_BRANCHES __attribute__((target("branch-protection=none")))
+#else
+#define KEEP_BARE_BRANCHES
+#endif
+#define KEEP_BARE __attribute__((no_stack_protector)) KEEP_BARE_BRANCHES
+
 // Returns `value` made opaque: the optimiser must have it in a register here and must
 // assume that it changed, so nothing computed before this point can be combined with what
 // follows. The empty assembly statement emits no instruction. Taken and returned by value,

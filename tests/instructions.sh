@@ -14,6 +14,12 @@ limit=${1:?usage: instructions.sh LIMIT N...}
 shift
 [ -n "${VALGRIND:-}${KELBO_EMULATOR:-}" ] || { echo "FAIL: neither VALGRIND nor KELBO_EMULATOR is set"; exit 1; }
 read -r -a emulator <<<"${KELBO_EMULATOR:-}"
+# One instruction to a block: qemu 8.1 named the option -one-insn-per-tb, and later dropped
+# the older -singlestep, which qemu 7.2 (Debian 12's) alone knows.
+one_instruction=-singlestep
+if [ -n "${KELBO_EMULATOR:-}" ] && "${emulator[0]}" -h 2>/dev/null | grep -q -- '-one-insn-per-tb'; then
+	one_instruction=-one-insn-per-tb
+fi
 probe=${KELBO_PROBE:?KELBO_PROBE must name the instruction probe}
 kernel_symbol=${KELBO_KERNEL_SYMBOL:?KELBO_KERNEL_SYMBOL must name the kernel symbol}
 floor_symbol=${KELBO_FLOOR_SYMBOL:?KELBO_FLOOR_SYMBOL must name the floor symbol}
@@ -36,7 +42,7 @@ count() {
 		counted=$(awk -v what=instructions -v symbol="$symbol" \
 			-f "$(dirname "$0")/callgrind_count.awk" "$work/profile")
 	else
-		"${emulator[@]}" -singlestep -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >"$work/$which" ||
+		"${emulator[@]}" "$one_instruction" -d exec,nochain -D "$work/trace" "$probe" "$which" "$n" >"$work/$which" ||
 			{ echo "FAIL: the probe did not run" >&2; exit 1; }
 		counted=$(awk -v symbol="$symbol" '$1 == "Trace" && $NF == symbol { count++ }
 			END { print count + 0 }' "$work/trace")

@@ -3,7 +3,7 @@
 #include "keep.h"
 
 // On a cache line of its own, as on every processor (src/fib.cpp says why).
-__attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
+__attribute__((aligned(64))) KEEP_CALLS KEEP_BARE FIB_CALL std::int32_t fib(std::int32_t n)
 {
 	if (n < 2)
 		return 1;

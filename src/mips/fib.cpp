@@ -41,7 +41,7 @@ inline std::uint32_t call_fib(std::uint32_t n, std::uint32_t (&argument_area)[4]
 }
 
 // On a cache line of its own, as on every processor (src/fib.cpp says why).
-__attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
+__attribute__((aligned(64))) KEEP_CALLS KEEP_BARE FIB_CALL std::int32_t fib(std::int32_t n)
 {
 	// Made before the test, so that it fills the branch's delay slot, which the leaf ignores.
 	std::uint32_t less = static_cast<std::uint32_t>(n) - 2u;
@@ -76,7 +76,7 @@ inline std::int32_t call_fib(std::int64_t n)
 }
 
 // On a cache line of its own, as on every processor (src/fib.cpp says why).
-__attribute__((aligned(64))) KEEP_CALLS std::int64_t fib_in_register(std::int64_t n)
+__attribute__((aligned(64))) KEEP_CALLS KEEP_BARE std::int64_t fib_in_register(std::int64_t n)
 {
 	// n - 2 in 64 bits, where it cannot wrap, is the test and the first sub-call's argument;
 	// n - 1 is made from it before the test, so that it fills the branch's delay slot.

@@ -3,7 +3,7 @@
 #include "keep.h"
 
 // On a cache line of its own, as on every processor (src/fib.cpp says why).
-__attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
+__attribute__((aligned(64))) KEEP_CALLS KEEP_BARE FIB_CALL std::int32_t fib(std::int32_t n)
 {
 	// Tested in 64 bits, where n - 1 cannot wrap, so one instruction makes n - 1 and the
 	// branch reads it; n - 1 of an n from 2 up is again a valid argument.

@@ -4,7 +4,7 @@
 #include "keep.h"
 
 // On a cache line of its own, as on every processor (src/fib.cpp says why).
-__attribute__((aligned(64))) KEEP_CALLS std::int64_t fib_in_register(std::int64_t n)
+__attribute__((aligned(64))) KEEP_CALLS KEEP_BARE std::int64_t fib_in_register(std::int64_t n)
 {
 	// The add that makes the first sub-call's argument is the test, by its condition code.
 	std::int64_t rest = n - 2;
