@@ -2,10 +2,15 @@
 
 #include "keep.h"
 
+#if !defined(FIB_SUBTRACT_FIRST)
+#define FIB_SUBTRACT_FIRST 1
+#endif
+
 // The form of the kernel of both x86 rooms, 32-bit and 64-bit, under any of their
 // conventions. On a cache line of its own, as on every processor (src/fib.cpp says why).
 __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n)
 {
+#if FIB_SUBTRACT_FIRST
 	// One subtraction gives n - 2 and, in its flags, whether n < 2, signed and with overflow
 	// taken in. GCC compares n with 1 and subtracts apart: an instruction more on every call.
 	std::uint32_t less;
@@ -16,6 +21,15 @@ __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n
 	// One saved register holds n - 1 across the first sub-call and fib(n - 2) across the
 	// second, where GCC would otherwise save a register for each.
 	std::uint32_t held = less + 1u;
+#else
+	// GCC's own test, n compared with 1, then n - 1 and n - 2 each made from n.
+	if (n < 2)
+		return 1;
+	std::uint32_t less = static_cast<std::uint32_t>(n) - 2u;
+	// One saved register holds n - 1 across the first sub-call and fib(n - 2) across the
+	// second, where GCC would otherwise save a register for each.
+	std::uint32_t held = static_cast<std::uint32_t>(n) - 1u;
+#endif
 	std::uint32_t first = static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(less)));
 	std::uint32_t next;
 #if defined(__x86_64__)
