@@ -7,9 +7,10 @@
 // 32-bit x86, the floor's, and 4 and 11 on x86-64. The compare-first form, GCC's own, tests
 // n against 1 and makes n - 1 and n - 2 from n side by side, none waiting on the other: 4 and
 // 11, and 4 and 12. An out-of-order processor's time is not its count, so the benchmark
-// times both, interleaved, on every x86 build (fib_subtract.cpp, fib_compare.cpp); on the
-// AMD EPYC measured they ran within a percent of each other on all four, neither ahead of
-// the runs' noise (doc/measurements.md), so the form with fewer instructions stays.
+// times both, interleaved, on every x86 build (fib_subtract.cpp, fib_compare.cpp). On the
+// AMD EPYC measured they ran within a percent of each other on all four, less than placement
+// alone moves either, with the same taken branches a call (doc/measurements.md, 2027-01-03):
+// time gives no reason to leave the floor's count, so the form with fewer instructions stays.
 #if !defined(FIB_SUBTRACT_FIRST)
 #define FIB_SUBTRACT_FIRST 1
 #endif
