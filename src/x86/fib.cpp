@@ -21,7 +21,8 @@ __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n
 {
 #if FIB_SUBTRACT_FIRST
 	// One subtraction gives n - 2 and, in its flags, whether n < 2, signed and with overflow
-	// taken in. GCC compares n with 1 and subtracts apart: an instruction more on every call.
+	// taken in. GCC compares n with 1 and subtracts apart: an instruction more on every inner
+	// call.
 	std::uint32_t less;
 	bool leaf;
 	asm("subl $2, %0" : "=r"(less), "=@ccl"(leaf) : "0"(n));
@@ -35,8 +36,7 @@ __attribute__((aligned(64))) KEEP_CALLS FIB_CALL std::int32_t fib(std::int32_t n
 	if (n < 2)
 		return 1;
 	std::uint32_t less = static_cast<std::uint32_t>(n) - 2u;
-	// One saved register holds n - 1 across the first sub-call and fib(n - 2) across the
-	// second, where GCC would otherwise save a register for each.
+	// n - 1, held as in the other form.
 	std::uint32_t held = static_cast<std::uint32_t>(n) - 1u;
 #endif
 	std::uint32_t first = static_cast<std::uint32_t>(fib(static_cast<std::int32_t>(less)));
