@@ -1,8 +1,8 @@
 // Times the shipped kernel per call of its call tree, beside two references on the same
 // tree: the recursion built without optimisation and, where there is one, the hand-written
-// floor.
-// The repetitions of all of them are interleaved, and the closing table gives the medians
-// and the kernel's ratio to each reference.
+// floor; on x86 also the kernel's source in both its forms, one of them the shipped one.
+// The repetitions of all of them are interleaved, and the closing tables give the medians,
+// the kernel's ratio to each reference and the one form's to the other.
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +75,27 @@ struct ratio_reporter : benchmark::ConsoleReporter {
 			print_column(8, kernel > 0 && floor > 0 ? kernel / floor : 0);
 			std::printf("\n");
 		}
+		print_forms();
+	}
+
+	// The x86 kernel's two forms side by side, where the room builds them.
+	void print_forms() const
+	{
+		if (medians.begin()->second.count("compare") == 0)
+			return;
+		std::printf("\nmedian ns per call of the kernel's forms; ratio = compare / subtract\n");
+		std::printf("%6s %10s %8s %9s %8s %10s\n", "fib(N)", "calls", "kernel", "subtract",
+			    "compare", "c/subtract");
+		for (auto &[n, by_name] : medians) {
+			double subtract = median_of(by_name, "subtract");
+			double compare = median_of(by_name, "compare");
+			std::printf("%6lld %10.0f", static_cast<long long>(n), calls_of(n));
+			print_column(8, median_of(by_name, "kernel"));
+			print_column(9, subtract);
+			print_column(8, compare);
+			print_column(10, subtract > 0 && compare > 0 ? compare / subtract : 0);
+			std::printf("\n");
+		}
 	}
 
 	// A median that was not run (filtered out, or no floor on this machine) is 0.
@@ -104,6 +125,10 @@ BENCHMARK(evaluate<fib>)->Name("kernel")->Apply(arguments);
 BENCHMARK(evaluate<fib_unoptimised>)->Name("unoptimised")->Apply(arguments);
 #if defined(KELBO_HAS_FLOOR)
 BENCHMARK(evaluate<fib_floor>)->Name("floor")->Apply(arguments);
+#endif
+#if defined(KELBO_HAS_X86_FORMS)
+BENCHMARK(evaluate<fib_subtract>)->Name("subtract")->Apply(arguments);
+BENCHMARK(evaluate<fib_compare>)->Name("compare")->Apply(arguments);
 #endif
 
 } // namespace

@@ -1,9 +1,10 @@
 // Times the kernel per call of its call tree where Google Benchmark is not at hand (the
 // Windows program: Debian packages it for no mingw-w64 target), beside the same references:
-// the kernel's source under each calling convention a Windows x64 program can use, the
-// recursion built without optimisation and the hand-written floor. Each repetition times every
-// form once, in an order shuffled anew, and the closing table gives the medians per call and
-// each form's ratio to the floor (to the unoptimised recursion where there is no floor).
+// the kernel's source under each calling convention a Windows x64 program can use and in each
+// of the x86 kernel's two forms, the recursion built without optimisation and the hand-written
+// floor. Each repetition times every form once, in an order shuffled anew, and the closing
+// tables give the medians per call, each form's ratio to the floor (to the unoptimised
+// recursion where there is no floor) and the one x86 form's to the other.
 //
 // usage: kelbo_time [REPETITIONS [MIN_SECONDS [N...]]], by default 15, 0.1 and 20 25 30.
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -40,6 +42,10 @@ const form forms[] = {
 	{"ms_abi", evaluate<fib_ms_abi>},
 	{"sysv_abi", evaluate<fib_sysv_abi>},
 #endif
+#if defined(KELBO_HAS_X86_FORMS)
+	{"subtract", evaluate<fib_subtract>},
+	{"compare", evaluate<fib_compare>},
+#endif
 	{"unoptimised", evaluate<fib_unoptimised>},
 #if defined(KELBO_HAS_FLOOR)
 	{"floor", evaluate<fib_floor>},
@@ -64,6 +70,17 @@ long evaluations_for(const form &which, std::int32_t n, double seconds)
 		count *= 2;
 	return 2 * count;
 }
+
+#if defined(KELBO_HAS_X86_FORMS)
+// The place of the form called `name` in forms.
+std::size_t index_of(const char *name)
+{
+	std::size_t i = 0;
+	while (std::strcmp(forms[i].name, name) != 0)
+		i++;
+	return i;
+}
+#endif
 
 double median(std::vector<double> figures)
 {
@@ -125,5 +142,11 @@ int main(int argc, char *argv[])
 			std::printf("\n");
 		}
 	}
+#if defined(KELBO_HAS_X86_FORMS)
+	std::size_t subtract = index_of("subtract"), compare = index_of("compare");
+	std::printf("compare / subtract\n");
+	for (std::size_t a = 0; a < arguments.size(); a++)
+		std::printf("%6d %10.4f\n", arguments[a], medians[a][compare] / medians[a][subtract]);
+#endif
 	return 0;
 }

@@ -9,3 +9,5 @@ if(WIN32)
     ${CMAKE_CURRENT_LIST_DIR}/fib_ms_abi.cpp ${CMAKE_CURRENT_LIST_DIR}/fib_sysv_abi.cpp)
   target_link_libraries(kelbo_abi_forms PRIVATE kelbo_core)
 endif()
+# Both forms of the kernel, for the benchmark to time side by side.
+include(${PROJECT_SOURCE_DIR}/src/x86/forms.cmake)
