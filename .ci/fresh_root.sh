@@ -48,7 +48,7 @@ fi
 sources=$(bash "$tree/release/apt_sources.sh" "$suite")
 mirror=$(awk -v suite="$suite" '$2 == suite { print $1; exit }' <<<"$sources")
 [ -n "$mirror" ] ||
-	{ echo "FAIL: no $suite entry from this machine's apt sources (release/apt_sources.sh makes it of a Debian 12 one)"; exit 1; }
+	{ echo "FAIL: no $suite entry from this machine's apt sources (release/apt_sources.sh makes it of the machine's own release's)"; exit 1; }
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/kelbo-fresh-root.XXXXXX")")
 base=$work/base root=$work/root
