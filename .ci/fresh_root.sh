@@ -18,8 +18,11 @@ if [ "${1:-}" == --debian ]; then
 	shift
 fi
 suite=${1:?usage: fresh_root.sh [--debian] SUITE}
-tree=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 [ "$(id -u)" -eq 0 ] || { echo "FAIL: fresh_root.sh makes a root with debootstrap: run it as root"; exit 1; }
+for tool in git debootstrap; do
+	command -v "$tool" >/dev/null || { echo "FAIL: no $tool here: bash .ci/deps.sh debian installs it"; exit 1; }
+done
+tree=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 
 # The code block that follows the line <!-- ci: NAME --> in FILE, exactly as written.
 marked_block() {
@@ -48,7 +51,7 @@ fi
 sources=$(bash "$tree/release/apt_sources.sh" "$suite")
 mirror=$(awk -v suite="$suite" '$2 == suite { print $1; exit }' <<<"$sources")
 [ -n "$mirror" ] ||
-	{ echo "FAIL: no $suite entry from this machine's apt sources (release/apt_sources.sh makes it of a Debian 12 one)"; exit 1; }
+	{ echo "FAIL: no $suite entry from this machine's apt sources (release/apt_sources.sh makes it of the machine's own release's)"; exit 1; }
 
 work=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/kelbo-fresh-root.XXXXXX")")
 base=$work/base root=$work/root

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prints this machine's apt sources for Debian's release SUITE, one "URI SUITE COMPONENT..." a
-# line: its Debian 12 entries, from the deb822 file and the one-line file alike, with the
-# release renamed (bookworm-updates becomes trixie-updates for trixie). Whatever takes Debian's
+# line: the entries of the machine's own Debian release (Debian 12 or 13), from the deb822 file
+# and the one-line file alike, with the release renamed (on Debian 12, bookworm-updates becomes
+# trixie-updates for trixie). Whatever takes Debian's
 # packages from outside apt's own configuration takes the archive from here, so that no script
 # names one.
 #
@@ -9,6 +10,8 @@
 set -euo pipefail
 suite=${1:?usage: apt_sources.sh SUITE}
 deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
+own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[ -n "$own" ] || { echo "apt_sources.sh: /etc/os-release names no release" >&2; exit 1; }
 {
 	if [ -f "$deb822" ]; then
 		awk 'BEGIN { RS = ""; FS = "\n" } {
@@ -30,4 +33,7 @@ deb822=/etc/apt/sources.list.d/debian.sources oneline=/etc/apt/sources.list
 	if [ -f "$oneline" ]; then
 		sed -n 's/\[[^]]*\]//; s/^deb[[:space:]]\+\([^[:space:]]\+\)[[:space:]]\+\(.*\)$/\1 \2/p' "$oneline"
 	fi
-} | awk -v suite="$suite" '$2 ~ /^bookworm($|-)/ { sub(/^bookworm/, suite, $2); print }'
+} | awk -v own="$own" -v suite="$suite" 'index($2, own) == 1 && (length($2) == length(own) || substr($2, length(own) + 1, 1) == "-") {
+	$2 = suite substr($2, length(own) + 1)
+	print
+}'

@@ -29,7 +29,7 @@ mkdir -p "$apt/etc/sources.list.d" "$apt/etc/preferences.d" "$apt/lists/partial"
 # The Debian archive that this machine's apt takes its packages from.
 mirror=$(bash "$(dirname "$0")/apt_sources.sh" "$suite" | awk -v suite="$suite" '$2 == suite { print $1; exit }')
 [ -n "$mirror" ] ||
-	{ echo "deb_libraries.sh: no $suite entry from this machine's apt sources (release/apt_sources.sh makes it of a Debian 12 one) to take $suite's packages from" >&2; exit 1; }
+	{ echo "deb_libraries.sh: no $suite entry from this machine's apt sources (release/apt_sources.sh makes it of the machine's own release's) to take $suite's packages from" >&2; exit 1; }
 echo "deb [arch=$architecture signed-by=$keyring] $mirror $suite main" >"$apt/etc/sources.list"
 # The download runs as the user that runs the release (root under fakeroot too), not as _apt.
 options=(-q -o "Dir::Etc=$apt/etc" -o "Dir::State::Lists=$apt/lists" -o "Dir::State::status=$apt/status"

@@ -8,4 +8,9 @@
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: source_tarball.sh VERSION COMMIT OUTPUT" >&2; exit 2; }
 version=$1 commit=$2 output=$3
-git -c tar.umask=0022 archive --format=tar --prefix="kelbo-$version/" "$commit" | gzip -9n >"$output"
+# Written aside and moved into place, so that a failure (no git, no such commit) leaves no
+# tarball that looks made.
+partial=$output.partial
+trap 'rm -f "$partial"' EXIT
+git -c tar.umask=0022 archive --format=tar --prefix="kelbo-$version/" "$commit" | gzip -9n >"$partial"
+mv "$partial" "$output"
