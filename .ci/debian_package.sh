@@ -7,13 +7,16 @@
 # how long it took; every tool runs even when one before it failed, and the script fails at the
 # end naming each that did.
 #
-# usage: debian_package.sh BASE_TARBALL, as root, at the top of a clone of the tree, on the
-# Debian release that the root is of; BASE_TARBALL is the root as debootstrap made it, for
-# piuparts' own roots.
+# usage: debian_package.sh BASE_TARBALL BUILD_LINE, as root, at the top of a clone of the tree,
+# on the Debian release that the root is of; BASE_TARBALL is the root as debootstrap made it,
+# for piuparts' own roots; BUILD_LINE is a file that holds CONTRIBUTING.md's line that builds
+# the source package with the suite, which runs first, exactly as written, in the fresh root.
 set -euo pipefail
-base=${1:?usage: debian_package.sh BASE_TARBALL}
+[ $# -eq 2 ] || { echo "usage: debian_package.sh BASE_TARBALL BUILD_LINE" >&2; exit 2; }
+base=$1 build_line=$2
 tree=$PWD
 [ -f "$base" ] || { echo "FAIL: no base tarball $base"; exit 1; }
+[ -f "$build_line" ] || { echo "FAIL: no build line $build_line"; exit 1; }
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 mirror=$(awk '$1 == "deb" && $3 == suite { print $2; exit }' suite="$suite" /etc/apt/sources.list)
 [ -n "$mirror" ] || { echo "FAIL: no $suite entry in /etc/apt/sources.list"; exit 1; }
@@ -33,32 +36,22 @@ timed() {
 	return 0
 }
 
-# The packages, the tools' own from the presets, the build's from debian/control, the
+# The packages that the build's line leaves to others: the tools' own from the presets, the
+# build's from debian/control (again, where the line failed before it had them), the
 # release's package build's from the presets.
 install_all() {
 	bash .ci/deps.sh debian &&
 		apt-get -q -o DPkg::Lock::Timeout=600 build-dep -y ./ &&
 		bash .ci/deps.sh --build linux-x86_64
 }
-timed install install_all >"$out/install.log" 2>&1
-tail -1 "$out/install.log"
-[ ${#failed[@]} -eq 0 ] || { cat "$out/install.log"; echo "FAIL: the packages could not be installed"; exit 1; }
 
-version=$(dpkg-parsechangelog -S Version)
-upstream=${version%-*}
-
-# debian/copyright is release/debian/copyright, which the release's package ships: one text.
-cmp debian/copyright release/debian/copyright ||
-	{ echo "FAIL: debian/copyright differs from release/debian/copyright"; failed+=(copyright); }
-
-# The upstream tarball as the release makes it, taken as the orig tarball.
-bash release/source_tarball.sh "$upstream" HEAD "$out/kelbo_$upstream.orig.tar.gz"
-
-# The build with the suite; when it fails, once more without, so that the tools after it have
-# a package to check (the stage fails all the same).
+# The build with the suite, by CONTRIBUTING.md's line as it stands, first in the fresh root: it
+# installs what it needs, makes the orig tarball beside the tree and runs dpkg-buildpackage.
+# When it fails, once more without the suite, so that the tools after it have a package to
+# check (the stage fails all the same).
 build() {
 	local status=0
-	DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build.log" 2>&1 || status=$?
+	DEB_BUILD_OPTIONS="parallel=$jobs" sh -e "$build_line" >"$out/build.log" 2>&1 || status=$?
 	grep -E '^[0-9]+% tests passed|^The following tests FAILED|^[[:space:]]*[0-9]+ - ' "$out/build.log" || true
 	# No warnings in any build: the compiler's, as GCC writes them.
 	local warned=0
@@ -73,6 +66,8 @@ build() {
 			on' "$out/build.log"
 		tail -30 "$out/build.log"
 		echo "== the build with the suite failed; once more with nocheck, for the other tools"
+		install_all >>"$out/build-nocheck.log" 2>&1 || { tail -60 "$out/build-nocheck.log"; return 1; }
+		bash release/source_tarball.sh --orig >>"$out/build-nocheck.log" 2>&1 || return 1
 		DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc >"$out/build-nocheck.log" 2>&1 ||
 			{ tail -60 "$out/build-nocheck.log"; echo "the build with nocheck failed too"; }
 	fi
@@ -80,6 +75,16 @@ build() {
 	return "$status"
 }
 timed dpkg-buildpackage build
+timed install install_all >"$out/install.log" 2>&1
+tail -1 "$out/install.log"
+[ ${#failed[@]} -eq 0 ] || { cat "$out/install.log"; echo "FAIL: the packages could not be installed"; exit 1; }
+version=$(dpkg-parsechangelog -S Version)
+upstream=${version%-*}
+
+# debian/copyright is release/debian/copyright, which the release's package ships: one text.
+cmp debian/copyright release/debian/copyright ||
+	{ echo "FAIL: debian/copyright differs from release/debian/copyright"; failed+=(copyright); }
+
 changes=$out/kelbo_${version}_$(dpkg --print-architecture).changes
 deb=$out/kelbo_${version}_$(dpkg --print-architecture).deb
 [ -f "$changes" ] || { echo "FAIL: no $changes: nothing to check"; exit 1; }

@@ -9,7 +9,8 @@
 # lines are the code blocks after the markers <!-- ci: build-and-run --> and <!-- ci: test -->
 # in README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a missing marker
 # fails. With --debian the one line is .ci/debian_package.sh instead, the Debian source
-# package's build and checks, given the root as debootstrap made it for piuparts' own roots.
+# package's build and checks, given the root as debootstrap made it for piuparts' own roots
+# and the build's line of CONTRIBUTING.md, after <!-- ci: source-package -->, to build with.
 # The clone is of the commit checked out: what is not committed is not tried.
 set -euo pipefail
 debian=
@@ -38,7 +39,9 @@ marked_block() {
 names=(build-and-run test cross)
 declare -A lines files=([build-and-run]=README.md [test]=README.md [cross]=CONTRIBUTING.md)
 if [ -n "$debian" ]; then
-	names=(debian) files=([debian]=.ci/debian_package.sh) lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz")
+	names=(debian) files=([debian]=.ci/debian_package.sh) lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz /root/source-package.sh")
+	build_line=$(marked_block CONTRIBUTING.md source-package) && [ -n "$build_line" ] ||
+		{ echo "FAIL: CONTRIBUTING.md needs exactly one line <!-- ci: source-package --> right before a code block"; exit 1; }
 else
 	for name in "${names[@]}"; do
 		if ! lines[$name]=$(marked_block "${files[$name]}" "$name") || [ -z "${lines[$name]}" ]; then
@@ -120,7 +123,10 @@ for name in "${names[@]}"; do
 	done
 	mount --bind "$work/archives" "$root/var/cache/apt/archives"
 	git clone -q "$tree" "$root/root/kelbo"
-	[ -z "$debian" ] || tar -C "$base" -czf "$root/root/base.tar.gz" .
+	if [ -n "$debian" ]; then
+		tar -C "$base" -czf "$root/root/base.tar.gz" .
+		echo "$build_line" >"$root/root/source-package.sh"
+	fi
 	echo "== in a fresh $suite root, as root, in a clone of the tree, the $name line of ${files[$name]}:"
 	echo "${lines[$name]}"
 	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
