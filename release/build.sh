@@ -75,8 +75,9 @@ if [ -z "$mode" ]; then
 	fi
 	rm -rf "$probe"
 fi
-# A whole release's build folders and packages take about 4 GiB (doc/measurements.md).
-need_kib=$((4 * 1024 * 1024))
+# A whole release's build folders and packages took 2.3 GiB, most of it the wine prefixes
+# (doc/measurements.md): 3 GiB leaves room for a newer wine or compiler.
+need_kib=$((3 * 1024 * 1024))
 mkdir -p build
 free_kib=$(df -P -k build | awk 'NR == 2 { print $4 }')
 [ "$mode" == --built ] || [ "$free_kib" -ge "$need_kib" ] ||
@@ -189,7 +190,10 @@ else
 			bash release/failure_summary.sh "$build" "build/$build" "$logs/$build.log" \
 				"$(cat "$logs/$build.step" 2>/dev/null || echo "unknown step")"
 		done
-		echo "To go on: run bash release/build.sh again on this commit; it keeps the $((${#builds[@]} - ${#failed[@]})) targets that passed and runs only ${failed[*]} again. A change to the tree is a new commit, whose release runs every target."
+		passed=$((${#builds[@]} - ${#failed[@]}))
+		kept_too="it runs ${failed[*]} again"
+		((passed == 0)) || kept_too="it keeps the $passed targets that passed and runs only ${failed[*]} again"
+		echo "To go on: mend what failed and run bash release/build.sh again on this commit: $kept_too. A change to the tree is a new commit, whose release runs every target."
 		exit 1
 	fi
 fi
