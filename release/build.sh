@@ -75,13 +75,13 @@ if [ -z "$mode" ]; then
 	fi
 	rm -rf "$probe"
 fi
-# A whole release's build folders and packages took 2.3 GiB, most of it the wine prefixes
-# (doc/measurements.md): 3 GiB leaves room for a newer wine or compiler.
+# A whole tested release's build folders and packages took 2.3 GiB, most of it the wine
+# prefixes (doc/measurements.md): 3 GiB leaves room for a newer wine or compiler.
 need_kib=$((3 * 1024 * 1024))
 mkdir -p build
 free_kib=$(df -P -k build | awk 'NR == 2 { print $4 }')
-[ "$mode" == --built ] || [ "$free_kib" -ge "$need_kib" ] ||
-	die "$((free_kib / 1024)) MiB free where build/ is, and a release takes about $((need_kib / 1024)) MiB"
+[ -n "$mode" ] || [ "$free_kib" -ge "$need_kib" ] ||
+	die "$((free_kib / 1024)) MiB free where build/ is, and a tested release takes about $((need_kib / 1024)) MiB"
 
 # The steps of the target's workflow, as cmake --workflow runs them, but the package step
 # under fakeroot for a normal user, and neither the suite nor a test step when untested.
