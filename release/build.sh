@@ -192,7 +192,7 @@ else
 		done
 		passed=$((${#builds[@]} - ${#failed[@]}))
 		kept_too="it runs ${failed[*]} again"
-		((passed == 0)) || kept_too="it keeps the $passed targets that passed and runs only ${failed[*]} again"
+		((passed == 0)) || kept_too="it keeps what passed ($passed of ${#builds[@]} targets) and runs only ${failed[*]} again"
 		echo "To go on: mend what failed and run bash release/build.sh again on this commit: $kept_too. A change to the tree is a new commit, whose release runs every target."
 		exit 1
 	fi

@@ -396,8 +396,9 @@ root_layer=$unpacked/root-layer
 
 # Runs COMMAND... in a throwaway root as root, with TMPDIR a tmpfs of its own there; with
 # SAVE "save", keeps what COMMAND changed as root_layer when it passes. The overlay shows the
-# root filesystem alone, so /proc, /dev, /tmp are mounted anew and the folders of the check
-# (the sources, the build, dist/) bound, read-only, where another filesystem holds them.
+# root filesystem alone, so /proc, /dev, /tmp are mounted anew, and the folders of the check
+# (the sources, the build, dist/) bound there read-only: another filesystem may hold them, or
+# the new /tmp hide them.
 in_throwaway_root() {
 	local save=$1
 	shift
@@ -422,7 +423,6 @@ in_throwaway_root() {
 		mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && mount -t tmpfs tmpfs "$root/tmp" ||
 			{ echo "FAIL: cannot mount /proc, /dev and /tmp in the throwaway root"; exit 1; }
 		for folder in "$source" "$build" "$dist"; do
-			[ "$(stat -c %d "$folder")" == "$(stat -c %d /)" ] && continue
 			mkdir -p "$root$folder" && mount --bind -o ro "$folder" "$root$folder" ||
 				{ echo "FAIL: cannot bind $folder into the throwaway root"; exit 1; }
 		done
