@@ -214,9 +214,13 @@ for build in "${builds[@]}"; do
 	done
 done
 
+# What the collection writes is written anew: a release collected again (--built twice, or
+# a failed release gone on) must not count the last collection's files among its own.
+source=kelbo-$version.tar.gz record=kelbo-$version.buildinfo
+rm -f "dist/$source" "dist/$source.sha256" "dist/$record" dist/SHA256SUMS
+
 # The source release: the commit's tree as git archive writes it, with the commit's time and
 # id in release/source_commit (export-subst), so that a build from it needs no git.
-source=kelbo-$version.tar.gz
 git -c tar.umask=0022 archive --format=tar --prefix="kelbo-$version/" "$commit" | gzip -9n >"dist/$source"
 (cd dist && sha256sum "$source" >"$source.sha256")
 
@@ -309,7 +313,6 @@ fetched_packages() {
 	done | LC_ALL=C sort -u
 }
 
-record=kelbo-$version.buildinfo
 # Beside the builds' inputs: git, which wrote the source tarball, and the Perl modules with
 # which dpkg-shlibdeps reads the libraries' symbols.
 shlibs_module=$(perl -MDpkg::Shlibs -e 'print $INC{"Dpkg/Shlibs.pm"}')
