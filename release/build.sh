@@ -4,23 +4,36 @@
 # builds the program, its test helpers and the suite, runs the suite, packages the very
 # objects it ran on and runs the package checks on the packages; then the source tarball, the
 # build record (.buildinfo) and one SHA256SUMS over them all.
+# The targets run side by side, as many at a time as there are jobs, each with its log in
+# build/release/TARGET.log and a line when it starts and when it ends. A target that passed
+# for this commit is kept: a failed release, run again, runs only the targets that did not pass.
 # The version, the commit, its time and the package names come from the release.env that
 # CMake writes into each target's build; the record names the Debian package, version and
 # checksum of every tool, header and library that went into the bytes.
 #
-# usage: build.sh [--untested | --built], in a git checkout whose tracked files are committed.
+# usage: build.sh [--untested | --built] [-j JOBS], in a git checkout whose tracked files are committed.
 #   --untested  runs each workflow's steps but its tests, and builds no suite: the packages'
 #               bytes, which the suite does not touch, for a second build of a release that
 #               is already tested (release/reproducible.sh, which compares the two)
 #   --built     runs no step: it collects the release from the builds that each target's
 #               workflow left, of this commit (CI runs the workflows as stages of their own)
+#   -j JOBS     the jobs of the targets together, by default the cores it may use (nproc)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
 
 die() { echo "release/build.sh: $*" >&2; exit 1; }
-mode=${1:-}
-[[ $mode =~ ^(|--untested|--built)$ ]] || die "usage: build.sh [--untested | --built]"
+say() { echo "release/build.sh: $*"; }
+usage="usage: build.sh [--untested | --built] [-j JOBS]"
+mode="" jobs=$(nproc)
+while (($#)); do
+	case $1 in
+	--untested | --built) [ -z "$mode" ] || die "$usage"; mode=$1 ;;
+	-j) [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || die "$usage"; jobs=$2; shift ;;
+	*) die "$usage" ;;
+	esac
+	shift
+done
 
 # What the presets say, by cmake -P: the one tool every build needs reads them.
 command -v cmake >/dev/null || die "missing: cmake (cmake), which reads the targets from CMakePresets.json"
@@ -48,22 +61,68 @@ git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
 	die "the tracked files differ from the commit: a release is made of a commit"
 
+# What would stop a release late, said before it starts: the package checks install the .deb
+# of this machine's architecture into a throwaway root (release/package_check.sh), which needs
+# root, a mount namespace and an overlay; without them those checks are skipped, saying so.
+if [ -z "$mode" ]; then
+	probe=$(mktemp -d)
+	mkdir "$probe/upper" "$probe/work" "$probe/root"
+	if [ "$(id -u)" -ne 0 ]; then
+		say "note: not root, so the package checks that install the .deb in a throwaway root will be skipped; sudo bash release/check.sh TARGET runs them after"
+	elif ! error=$(unshare --mount mount -t overlay kelbo-probe \
+		-o "lowerdir=/,upperdir=$probe/upper,workdir=$probe/work" "$probe/root" 2>&1); then
+		say "note: no overlay in a mount namespace here ($error), so the package checks that install the .deb in a throwaway root will be skipped"
+	fi
+	rm -rf "$probe"
+fi
+# A whole tested release's build folders and packages took 2.3 GiB, most of it the wine
+# prefixes (doc/measurements.md): 3 GiB leaves room for a newer wine or compiler.
+need_kib=$((3 * 1024 * 1024))
+mkdir -p build
+free_kib=$(df -P -k build | awk 'NR == 2 { print $4 }')
+[ -n "$mode" ] || [ "$free_kib" -ge "$need_kib" ] ||
+	die "$((free_kib / 1024)) MiB free where build/ is, and a tested release takes about $((need_kib / 1024)) MiB"
+
 # The steps of the target's workflow, as cmake --workflow runs them, but the package step
 # under fakeroot for a normal user, and neither the suite nor a test step when untested.
+# Debian 12's ninja (1.11) and CTest (CMake 3.25) take no tokens from a make job server, so
+# the load average is the one they share: each build and test step may start up to JOBS
+# processes, and starts none while the machine's load is above JOBS (ninja -l, ctest --test-load).
 untested=()
 [ "$mode" != --untested ] || untested=(-DBUILD_TESTING=OFF)
 workflow() {
 	local type name
 	while read -r type name; do
+		echo "$type $name" >"$logs/$1.step"
 		case $type in
 		configure) cmake --preset "$name" --fresh "${untested[@]}" ;;
-		build) cmake --build --preset "$name" ;;
-		test) [ "$mode" == --untested ] || ctest --preset "$name" ;;
+		build) cmake --build --preset "$name" -j "$jobs" -- -l "$jobs" ;;
+		test) [ "$mode" == --untested ] || ctest --preset "$name" -j "$jobs" --test-load "$jobs" ;;
 		package) "${fakeroot[@]}" cpack --preset "$name" ;;
-		*) die "the workflow $1 has a step of the unknown type $type" ;;
-		esac || die "the $type step $name of the workflow $1 failed"
+		*) echo "the workflow $1 has a step of the unknown type $type"; false ;;
+		esac || { echo "release/build.sh: the $type step $name of the workflow $1 failed"; return 1; }
 	done < <(presets steps "$1")
+	rm -f "$logs/$1.step"
 }
+
+# The mark of a target that passed: the commit and how it was built ("tested" or --untested).
+logs=build/release
+commit=$(git rev-parse HEAD)
+how=${mode:-tested}
+passed_mark() { echo "build/$1/release.passed"; }
+
+# A target is kept when it passed for this commit, built the same way, and its packages in
+# dist/ are the bytes that its package step wrote (their .sha256 files).
+kept() {
+	[ "$(cat "$(passed_mark "$1")" 2>/dev/null)" == "$commit $how" ] && [ -f "build/$1/release.env" ] || return 1
+	local package
+	for package in $(. "build/$1/release.env" && echo "$KELBO_PACKAGES"); do
+		(cd dist 2>/dev/null && sha256sum --quiet -c "$package.sha256" >/dev/null 2>&1) || return 1
+	done
+}
+
+# TIME in seconds, as minutes and seconds.
+duration() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 
 if [ "$mode" == --built ]; then
 	for build in "${builds[@]}"; do
@@ -73,10 +132,70 @@ if [ "$mode" == --built ]; then
 		) || die "build/$build is not of this commit: run its workflow, cmake --workflow --preset $build"
 	done
 else
-	rm -rf dist
+	mkdir -p "$logs"
+	# The packages of the kept targets stay in dist/, and nothing else.
+	keep=() run=()
 	for build in "${builds[@]}"; do
-		workflow "$build"
+		if kept "$build"; then keep+=("$build"); else run+=("$build"); fi
 	done
+	if ((${#keep[@]})); then
+		keep_files=$(for build in "${keep[@]}"; do
+			for package in $(. "build/$build/release.env" && echo "$KELBO_PACKAGES"); do
+				echo "$package"
+				echo "$package.sha256"
+			done
+		done)
+		for file in dist/*; do
+			grep -qxF "${file#dist/}" <<<"$keep_files" || rm -rf "$file"
+		done
+	else
+		rm -rf dist
+	fi
+	say "${#builds[@]} targets, ${#run[@]} to run and ${#keep[@]} kept, at most $jobs at a time with $jobs jobs; logs in $logs/"
+	declare -A number=() started=() of_pid=()
+	for index in "${!builds[@]}"; do number[${builds[$index]}]=$((index + 1)); done
+	for build in "${keep[@]}"; do
+		say "target ${number[$build]} of ${#builds[@]}, $build: kept, it passed for this commit"
+	done
+	failed=()
+	# Waits for one running target, and says how it ended.
+	finish() {
+		local pid status=0 build seconds
+		wait -n -p pid "${!of_pid[@]}" || status=$?
+		build=${of_pid[$pid]}
+		unset "of_pid[$pid]"
+		seconds=$((SECONDS - started[$build]))
+		if [ "$status" -eq 0 ]; then
+			echo "$commit $how" >"$(passed_mark "$build")"
+			say "target ${number[$build]} of ${#builds[@]}, $build: passed in $(duration "$seconds")"
+		else
+			failed+=("$build")
+			say "target ${number[$build]} of ${#builds[@]}, $build: FAILED in $(duration "$seconds"), at its step $(cat "$logs/$build.step" 2>/dev/null || echo "?"); log: $logs/$build.log"
+		fi
+	}
+	for build in "${run[@]}"; do
+		while ((${#of_pid[@]} >= jobs)); do finish; done
+		rm -f "$(passed_mark "$build")"
+		started[$build]=$SECONDS
+		say "target ${number[$build]} of ${#builds[@]}, $build: started"
+		(workflow "$build") >"$logs/$build.log" 2>&1 </dev/null &
+		of_pid[$!]=$build
+	done
+	while ((${#of_pid[@]})); do finish; done
+	if ((${#failed[@]})); then
+		echo
+		say "the release FAILED: ${#failed[@]} of ${#builds[@]} targets (${failed[*]}); dist/ is not a release"
+		for build in "${builds[@]}"; do
+			[[ " ${failed[*]} " == *" $build "* ]] || continue
+			bash release/failure_summary.sh "$build" "build/$build" "$logs/$build.log" \
+				"$(cat "$logs/$build.step" 2>/dev/null || echo "unknown step")"
+		done
+		passed=$((${#builds[@]} - ${#failed[@]}))
+		kept_too="it runs ${failed[*]} again"
+		((passed == 0)) || kept_too="it keeps what passed ($passed of ${#builds[@]} targets) and runs only ${failed[*]} again"
+		echo "To go on: mend what failed and run bash release/build.sh again on this commit: $kept_too. A change to the tree is a new commit, whose release runs every target."
+		exit 1
+	fi
 fi
 
 work=$(mktemp -d)
@@ -95,8 +214,12 @@ for build in "${builds[@]}"; do
 	done
 done
 
+# What the collection writes is written anew: a release collected again (--built twice, or
+# a failed release gone on) must not count the last collection's files among its own.
+source=kelbo-$version.tar.gz record=kelbo-$version.buildinfo
+rm -f "dist/$source" "dist/$source.sha256" "dist/$record" dist/SHA256SUMS
+
 # The source release, which a build needs no git for (release/source_tarball.sh).
-source=kelbo-$version.tar.gz
 bash release/source_tarball.sh "$version" "$commit" "dist/$source"
 (cd dist && sha256sum "$source" >"$source.sha256")
 
@@ -189,7 +312,6 @@ fetched_packages() {
 	done | LC_ALL=C sort -u
 }
 
-record=kelbo-$version.buildinfo
 # Beside the builds' inputs: git, which wrote the source tarball, and the Perl modules with
 # which dpkg-shlibdeps reads the libraries' symbols.
 shlibs_module=$(perl -MDpkg::Shlibs -e 'print $INC{"Dpkg/Shlibs.pm"}')

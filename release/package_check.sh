@@ -383,26 +383,81 @@ as_root() {
 		skip "installing $(package .deb) needs root: sudo bash release/check.sh $KELBO_TARGET runs it"
 }
 
-# The check that the installing check left the package installed.
-installed() {
+# The Debian package is installed, checked and removed in a throwaway root, never on the
+# machine that builds it: the machine's own root filesystem under an overlay, in a mount
+# namespace of the check's own, chrooted into. Its upper layer is a tmpfs of that namespace,
+# gone when the check ends; what the install changed is kept as a folder of the build
+# (root_layer), which every later check copies into its own upper layer, so that checks side
+# by side each have a root of their own. Debian's tools for this (piuparts, autopkgtest's
+# chroot and unshare servers) start from a root that debootstrap or mmdebstrap makes from a
+# mirror: a network and minutes that a release should not need, where the machine's own root,
+# which has every dependency installed, is that root in a second.
+root_layer=$unpacked/root-layer
+
+# Runs COMMAND... in a throwaway root as root, with TMPDIR a tmpfs of its own there; with
+# SAVE "save", keeps what COMMAND changed as root_layer when it passes. The overlay shows the
+# root filesystem alone, so /proc, /dev, /tmp are mounted anew, and the folders of the check
+# (the sources, the build, dist/) bound there read-only: another filesystem may hold them, or
+# the new /tmp hide them.
+in_throwaway_root() {
+	local save=$1
+	shift
 	as_root
-	[ "$(dpkg-query -W -f='${db:Status-Status} ${Version}' kelbo 2>/dev/null)" == "installed $version" ] ||
-		fail "kelbo $version is not installed: the check package.install failed"
+	if ! unshare --mount true 2>"$work/unshare"; then
+		grep -q propagation "$work/unshare" &&
+			skip "the throwaway root: unshare --mount fails ($(cat "$work/unshare")): the root is not a mount point, as in a chroot of a plain folder; mount --bind ROOT ROOT before entering the chroot mends it"
+		skip "the throwaway root: unshare --mount fails here: $(cat "$work/unshare")"
+	fi
+	mkdir -p "$work/namespace" || fail "cannot make $work/namespace"
+	unshare --mount bash -c '
+		set -u
+		top=$1 layer=$2 save=$3 source=$4 build=$5 dist=$6
+		shift 6
+		mount -t tmpfs -o mode=755 kelbo-root "$top" && mkdir "$top/upper" "$top/work" "$top/root" &&
+			{ [ ! -d "$layer" ] || cp -a "$layer/." "$top/upper"; } || { echo "FAIL: cannot make the throwaway root in $top"; exit 1; }
+		if ! error=$(mount -t overlay kelbo-root -o "lowerdir=/,upperdir=$top/upper,workdir=$top/work" "$top/root" 2>&1); then
+			echo "SKIP: the throwaway root: mount -t overlay fails here: $error"
+			exit 77
+		fi
+		root=$top/root
+		mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && mount -t tmpfs tmpfs "$root/tmp" ||
+			{ echo "FAIL: cannot mount /proc, /dev and /tmp in the throwaway root"; exit 1; }
+		for folder in "$source" "$build" "$dist"; do
+			mkdir -p "$root$folder" && mount --bind -o ro "$folder" "$root$folder" ||
+				{ echo "FAIL: cannot bind $folder into the throwaway root"; exit 1; }
+		done
+		status=0
+		TMPDIR=/tmp KELBO_THROWAWAY_ROOT=1 chroot "$root" "$@" || status=$?
+		if [ "$save" == save ] && [ "$status" -eq 0 ]; then
+			rm -rf "$layer" && cp -a "$top/upper" "$layer" || { echo "FAIL: cannot keep the root'"'"'s layer as $layer"; exit 1; }
+		fi
+		exit "$status"
+	' in_throwaway_root "$work/namespace" "$root_layer" "$save" "$(cd "$(dirname "$0")/.." && pwd -P)" \
+		"$(dirname "$KELBO_RELEASE_ENV")" "$dist" "$@"
 }
 
-# The Debian package of this machine's architecture, installed with apt-get as a user would.
+# The check that the installing check left the package installed in the throwaway root.
+installed() {
+	[ "$(dpkg-query -W -f='${db:Status-Status} ${Version}' kelbo 2>/dev/null)" == "installed $version" ] ||
+		fail "kelbo $version is not installed in the throwaway root: the check package.install failed"
+}
+
+# The Debian package of this machine's architecture, installed with apt-get as a user would,
+# in the throwaway root: any kelbo there (the machine's own) purged first, so that the package
+# is installed anew and not taken for one that is already there. apt-get reads no sources, so
+# that it downloads nothing: every dependency must be installed already, as it is on a machine
+# that built the package.
 install() {
-	as_root
 	local deb
 	deb=$(package .deb)
 	need man man-db
-	if dpkg -s kelbo >/dev/null 2>&1 || [ -e /usr/bin/kelbo ]; then
-		fail "kelbo is already installed on this machine: remove it first"
+	if dpkg -s kelbo >/dev/null 2>&1; then
+		apt-get purge -y -q kelbo >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get purge kelbo, the machine's own"; }
 	fi
-	apt-get install -y -q "$dist/$deb" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get install $deb"; }
-	# What the package put there, for the check that removes it.
-	dpkg -L kelbo >"$unpacked/installed"
-	pass "apt-get installs $deb"
+	[ ! -e /usr/bin/kelbo ] || fail "/usr/bin/kelbo, of no package, is in the way"
+	apt-get install -y -q -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts=/dev/null \
+		"$dist/$deb" >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get install $deb"; }
+	pass "apt-get installs $deb in a throwaway root"
 }
 
 installed_path() {
@@ -420,20 +475,26 @@ installed_manual() {
 	verdict "man kelbo and man kelbo-sets show the manuals of kelbo $version" "man kelbo, man kelbo-sets"
 }
 
-# The installed package, removed again: nothing of it stays behind.
+# The installed package, removed again in the throwaway root: nothing of it stays behind.
 remove() {
-	as_root
-	[ -f "$unpacked/installed" ] || skip "the package was not installed"
-	apt-get remove --purge -y -q kelbo >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get remove kelbo"; }
+	installed
 	local left="" path
+	dpkg -L kelbo >"$work/installed" || fail "dpkg -L kelbo"
+	apt-get remove --purge -y -q kelbo >"$work/apt" 2>&1 || { cat "$work/apt"; fail "apt-get remove kelbo"; }
 	while read -r path; do
 		[ -d "$path" ] && [ "$path" != /usr/share/doc/kelbo ] && continue
 		[ -e "$path" ] && left+=" $path"
-	done <"$unpacked/installed"
+	done <"$work/installed"
 	dpkg -s kelbo >/dev/null 2>&1 && left+=" (the package's record)"
-	rm -f "$unpacked/installed"
 	[ -z "$left" ]
 	verdict "removing kelbo leaves nothing behind" "left behind:$left"
+}
+
+# What the machine's own kelbo is, to show that the checks leave it as it was.
+host_kelbo() {
+	dpkg-query -W -f='${db:Status-Abbrev} ${Version}\n' kelbo 2>/dev/null
+	stat -c '%n %i %s %Y' /usr/bin/kelbo /usr/bin/kelbo-sets 2>/dev/null
+	true
 }
 
 zip_folder() {
@@ -495,4 +556,29 @@ version_resource() {
 check=${1:?usage: package_check.sh CHECK [ARGUMENT...]}
 shift
 [[ $check =~ ^[a-z0-9_]+$ ]] && [ "$(type -t "$check")" == function ] || fail "no check $check"
+# The install, the checks of the installed package and the removal run this script again in
+# the throwaway root; the install keeps its root's layer for the others, the removal ends it.
+if [ -z "${KELBO_THROWAWAY_ROOT:-}" ]; then
+	case "$check ${1:-}" in
+	"install "*)
+		before=$(host_kelbo)
+		rm -rf "$root_layer" || fail "cannot remove $root_layer"
+		in_throwaway_root save bash "$0" "$check" "$@"
+		status=$?
+		[ "$(host_kelbo)" == "$before" ] || fail "the machine's own kelbo changed: $before, now $(host_kelbo)"
+		exit "$status"
+		;;
+	"remove "*)
+		[ -d "$root_layer" ] || { as_root; skip "the package was not installed"; }
+		in_throwaway_root discard bash "$0" "$check" "$@"
+		status=$?
+		rm -rf "$root_layer" || fail "cannot remove $root_layer"
+		exit "$status"
+		;;
+	installed_*\ * | *\ installed)
+		in_throwaway_root discard bash "$0" "$check" "$@"
+		exit
+		;;
+	esac
+fi
 "$check" "$@"

@@ -2,7 +2,8 @@
 # them after its package step, on the packages that this build made of the objects its suite
 # ran on (the suite's test preset leaves them out). A package is checked as a user gets it:
 # against its SHA-256 file, unpacked (or, of this machine's architecture, installed with
-# apt-get as root) far from the build's programs, and its program run through every
+# apt-get as root in a throwaway root, never on the machine that builds) far from the build's
+# programs, and its program run through every
 # end-to-end case that the target can run. release/package_check.sh holds the checks.
 #
 # Every case runs on every distinct program on one processor at least. The Debian package's
@@ -120,7 +121,8 @@ package_test(tarball_texts tarball_texts)
 package_test(tarball_static tarball_static)
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE machine OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(KELBO_DEB_ARCH STREQUAL machine)
-  # This machine's architecture: the Debian package installed, as root, and removed again;
+  # This machine's architecture: the Debian package installed, as root, in a throwaway root of
+  # the machine's own (package_check.sh), checked there and removed again;
   # the tarball's program run from where it was unpacked, its local time from a zone file.
   package_test(install install SETUP kelbo_installed)
   package_test(remove remove CLEANUP kelbo_installed)
