@@ -4,28 +4,29 @@
 # builds the program, its test helpers and the suite, runs the suite, packages the very
 # objects it ran on and runs the package checks on the packages; then the source tarball, the
 # build record (.buildinfo) and one SHA256SUMS over them all.
-# The targets run side by side, as many at a time as there are jobs, each with its log in
+# The targets run side by side, as many at a time as release/side_by_side.sh says (or -j
+# TARGETS), each with the parallel jobs its presets give and its log in
 # build/release/TARGET.log and a line when it starts and when it ends. A target that passed
 # for this commit is kept: a failed release, run again, runs only the targets that did not pass.
 # The version, the commit, its time and the package names come from the release.env that
 # CMake writes into each target's build; the record names the Debian package, version and
 # checksum of every tool, header and library that went into the bytes.
 #
-# usage: build.sh [--untested | --built] [-j JOBS], in a git checkout whose tracked files are committed.
+# usage: build.sh [--untested | --built] [-j TARGETS], in a git checkout whose tracked files are committed.
 #   --untested  runs each workflow's steps but its tests, and builds no suite: the packages'
 #               bytes, which the suite does not touch, for a second build of a release that
 #               is already tested (release/reproducible.sh, which compares the two)
 #   --built     runs no step: it collects the release from the builds that each target's
 #               workflow left, of this commit (CI runs the workflows as stages of their own)
-#   -j JOBS     the jobs of the targets together, by default the cores it may use (nproc)
+#   -j TARGETS  the targets at a time, by default release/side_by_side.sh's
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
 cd "$root"
 
 die() { echo "release/build.sh: $*" >&2; exit 1; }
 say() { echo "release/build.sh: $*"; }
-usage="usage: build.sh [--untested | --built] [-j JOBS]"
-mode="" jobs=$(nproc)
+usage="usage: build.sh [--untested | --built] [-j TARGETS]"
+mode="" jobs=$(bash "$root/release/side_by_side.sh")
 while (($#)); do
 	case $1 in
 	--untested | --built) [ -z "$mode" ] || die "$usage"; mode=$1 ;;
@@ -85,9 +86,6 @@ free_kib=$(df -P -k build | awk 'NR == 2 { print $4 }')
 
 # The steps of the target's workflow, as cmake --workflow runs them, but the package step
 # under fakeroot for a normal user, and neither the suite nor a test step when untested.
-# Debian 12's ninja (1.11) and CTest (CMake 3.25) take no tokens from a make job server, so
-# the load average is the one they share: each build and test step may start up to JOBS
-# processes, and starts none while the machine's load is above JOBS (ninja -l, ctest --test-load).
 untested=()
 [ "$mode" != --untested ] || untested=(-DBUILD_TESTING=OFF)
 workflow() {
@@ -96,8 +94,8 @@ workflow() {
 		echo "$type $name" >"$logs/$1.step"
 		case $type in
 		configure) cmake --preset "$name" --fresh "${untested[@]}" ;;
-		build) cmake --build --preset "$name" -j "$jobs" -- -l "$jobs" ;;
-		test) [ "$mode" == --untested ] || ctest --preset "$name" -j "$jobs" --test-load "$jobs" ;;
+		build) cmake --build --preset "$name" ;;
+		test) [ "$mode" == --untested ] || ctest --preset "$name" ;;
 		package) "${fakeroot[@]}" cpack --preset "$name" ;;
 		*) echo "the workflow $1 has a step of the unknown type $type"; false ;;
 		esac || { echo "release/build.sh: the $type step $name of the workflow $1 failed"; return 1; }
@@ -151,7 +149,7 @@ else
 	else
 		rm -rf dist
 	fi
-	say "${#builds[@]} targets, ${#run[@]} to run and ${#keep[@]} kept, at most $jobs at a time with $jobs jobs; logs in $logs/"
+	say "${#builds[@]} targets, ${#run[@]} to run and ${#keep[@]} kept, at most $jobs at a time; logs in $logs/"
 	declare -A number=() started=() of_pid=()
 	for index in "${!builds[@]}"; do number[${builds[$index]}]=$((index + 1)); done
 	for build in "${keep[@]}"; do
