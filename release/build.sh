@@ -191,7 +191,7 @@ else
 		passed=$((${#builds[@]} - ${#failed[@]}))
 		kept_too="it runs ${failed[*]} again"
 		((passed == 0)) || kept_too="it keeps what passed ($passed of ${#builds[@]} targets) and runs only ${failed[*]} again"
-		echo "To go on: mend what failed and run bash release/build.sh again on this commit: $kept_too. A change to the tree is a new commit, whose release runs every target."
+		echo "To go on: where the mend is outside the tree (a package installed, room made, a test that failed by chance), run bash release/build.sh again on this commit: $kept_too. A mend to a tracked file must be committed, and a new commit's release runs every target."
 		exit 1
 	fi
 fi
