@@ -60,7 +60,7 @@ done
 [ -z "$missing" ] || die "missing Debian packages:$missing; bash .ci/deps.sh release installs them"
 git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source tarball is made by git archive"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
-	die "the tracked files differ from the commit: a release is made of a commit"
+	die "the tracked files differ from the commit: a release is made of a commit; commit the change (a new commit's release runs every target) or undo it"
 
 # What would stop a release late, said before it starts: the package checks install the .deb
 # of this machine's architecture into a throwaway root (release/package_check.sh), which needs
