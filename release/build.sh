@@ -60,7 +60,7 @@ done
 [ -z "$missing" ] || die "missing Debian packages:$missing; bash .ci/deps.sh release installs them"
 git rev-parse --verify -q HEAD >/dev/null || die "not a git checkout: the source tarball is made by git archive"
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
-	die "the tracked files differ from the commit: a release is made of a commit"
+	die "the tracked files differ from the commit: a release is made of a commit; commit the change (a new commit's release runs every target) or undo it"
 
 # What would stop a release late, said before it starts: the package checks install the .deb
 # of this machine's architecture into a throwaway root (release/package_check.sh), which needs
@@ -191,7 +191,7 @@ else
 		passed=$((${#builds[@]} - ${#failed[@]}))
 		kept_too="it runs ${failed[*]} again"
 		((passed == 0)) || kept_too="it keeps what passed ($passed of ${#builds[@]} targets) and runs only ${failed[*]} again"
-		echo "To go on: mend what failed and run bash release/build.sh again on this commit: $kept_too. A change to the tree is a new commit, whose release runs every target."
+		echo "To go on: where the mend is outside the tree (a package installed, room made, a test that failed by chance), run bash release/build.sh again on this commit: $kept_too. A mend to a tracked file must be committed, and a new commit's release runs every target."
 		exit 1
 	fi
 fi

@@ -520,7 +520,7 @@ crlf() {
 # The Windows user's README, not the Markdown one with its build lines.
 readme_plain() {
 	! grep -q -e '^```' -e '^#' -e 'apt-get' "$(zip_folder)/README.txt"
-	verdict "README.txt is the plain text for Windows users" "README.txt is the Markdown README"
+	verdict "README.txt is the plain text for Windows users" "README.txt has a Markdown fence or heading (a line beginning with \`\`\` or #) or a build line (apt-get): the Markdown README's, not the Windows user's"
 }
 
 manual_text() {
