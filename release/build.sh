@@ -196,6 +196,7 @@ else
 	fi
 fi
 
+say "collecting the release: the source tarball, the build record and SHA256SUMS"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
