@@ -4,9 +4,10 @@
 # failed test step, given to release/failure_summary.sh as release/build.sh gives it; and a
 # failed build step, whose last log lines are shown.
 #
-# usage: release_failure_summary.sh, with CMAKE and CTEST the tools to make the project with.
+# usage: release_failure_summary.sh, with CMAKE and CTEST the tools to make the project with,
+# and CMAKE_GENERATOR and CMAKE_MAKE_PROGRAM the suite's own: a minimal root may have no make.
 set -euo pipefail
-: "${CMAKE:?}" "${CTEST:?}"
+: "${CMAKE:?}" "${CTEST:?}" "${CMAKE_GENERATOR:?}" "${CMAKE_MAKE_PROGRAM:?}"
 summary=$(dirname "$0")/../release/failure_summary.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +20,7 @@ add_test(NAME suite.passes COMMAND sh -c "echo all is well")
 add_test(NAME package.install COMMAND sh -c "for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do echo apt line \$i; done; echo 'FAIL: apt-get install kelbo_1.0.0_amd64.deb'; exit 1")
 add_test(NAME package.remove COMMAND sh -c "echo 'FAIL: the second failure'; exit 1")
 CMAKE
-"$CMAKE" -S "$work/source" -B "$work/build" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+"$CMAKE" -G "$CMAKE_GENERATOR" -D "CMAKE_MAKE_PROGRAM=$CMAKE_MAKE_PROGRAM" -S "$work/source" -B "$work/build" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 ! "$CTEST" --test-dir "$work/build" -j 2 >"$work/test.log" 2>&1 || { echo "FAIL: the throwaway tests passed"; exit 1; }
 printf '%s\n' "[3/4] Building CXX object kelbo.cpp.o" "FAILED: kelbo.cpp.o" "kelbo.cpp:12:1: error: expected ';'" \
 	"ninja: build stopped: subcommand failed." >"$work/build.log"
