@@ -9,8 +9,9 @@
 # lines are the code blocks after the markers <!-- ci: build-and-run --> and <!-- ci: test -->
 # in README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a missing marker
 # fails. With --debian the one line is .ci/debian_package.sh instead, the Debian source
-# package's build and checks, given the root as debootstrap made it for piuparts' own roots
-# and the build's line of CONTRIBUTING.md, after <!-- ci: source-package -->, to build with.
+# package's build and checks, given the root as debootstrap made it for piuparts' own roots,
+# the README's build-and-run line to build with first in the same clone, and the build's line
+# of CONTRIBUTING.md, after <!-- ci: source-package -->, to build the source package with.
 # The clone is of the commit checked out: what is not committed is not tried.
 set -euo pipefail
 debian=
@@ -39,7 +40,10 @@ marked_block() {
 names=(build-and-run test cross)
 declare -A lines files=([build-and-run]=README.md [test]=README.md [cross]=CONTRIBUTING.md)
 if [ -n "$debian" ]; then
-	names=(debian) files=([debian]=.ci/debian_package.sh) lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz /root/source-package.sh")
+	names=(debian) files=([debian]=.ci/debian_package.sh)
+	lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz /root/readme-build.sh /root/source-package.sh")
+	readme_line=$(marked_block README.md build-and-run) && [ -n "$readme_line" ] ||
+		{ echo "FAIL: README.md needs exactly one line <!-- ci: build-and-run --> right before a code block"; exit 1; }
 	build_line=$(marked_block CONTRIBUTING.md source-package) && [ -n "$build_line" ] ||
 		{ echo "FAIL: CONTRIBUTING.md needs exactly one line <!-- ci: source-package --> right before a code block"; exit 1; }
 else
@@ -125,6 +129,7 @@ for name in "${names[@]}"; do
 	git clone -q "$tree" "$root/root/kelbo"
 	if [ -n "$debian" ]; then
 		tar -C "$base" -czf "$root/root/base.tar.gz" .
+		echo "$readme_line" >"$root/root/readme-build.sh"
 		echo "$build_line" >"$root/root/source-package.sh"
 	fi
 	echo "== in a fresh $suite root, as root, in a clone of the tree, the $name line of ${files[$name]}:"
