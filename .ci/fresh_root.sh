@@ -6,9 +6,9 @@
 # of the root, so that none finds what another installed (they share apt's download cache).
 #
 # usage: fresh_root.sh [--debian] SUITE (bookworm, trixie), as root, from inside the tree. The
-# lines are the code blocks after the markers <!-- ci: build-and-run --> and <!-- ci: test -->
-# in README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a missing marker
-# fails. With --debian the one line is .ci/debian_package.sh instead, the Debian source
+# lines are the code blocks after the markers <!-- ci: build-and-run -->, <!-- ci: test --> and
+# <!-- ci: deb --> in README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a
+# missing marker fails. With --debian the one line is .ci/debian_package.sh instead, the Debian source
 # package's build and checks, given the root as debootstrap made it for piuparts' own roots,
 # the README's build-and-run line to build with first in the same clone, and the build's line
 # of CONTRIBUTING.md, after <!-- ci: source-package -->, to build the source package with.
@@ -37,8 +37,8 @@ marked_block() {
 		}' "$tree/$1"
 }
 
-names=(build-and-run test cross)
-declare -A lines files=([build-and-run]=README.md [test]=README.md [cross]=CONTRIBUTING.md)
+names=(build-and-run test deb cross)
+declare -A lines files=([build-and-run]=README.md [test]=README.md [deb]=README.md [cross]=CONTRIBUTING.md)
 if [ -n "$debian" ]; then
 	names=(debian) files=([debian]=.ci/debian_package.sh)
 	lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz /root/readme-build.sh /root/source-package.sh")
