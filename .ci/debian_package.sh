@@ -28,11 +28,12 @@ export DEBIAN_FRONTEND=noninteractive
 jobs=$(nproc)
 failed=()
 
-# Runs a tool's command, prints a line with its time, and records it when it fails.
+# Runs a tool's command, marked as the stage's step (.ci/stage.sh), prints a line with its
+# time, and records it when it fails.
 timed() {
 	local name=$1 start=$SECONDS status=0
 	shift
-	echo "== $name: $*"
+	echo "== step: $name ($*)"
 	"$@" || status=$?
 	echo "== time: $name took $((SECONDS - start)) s$([ "$status" -eq 0 ] || echo ", FAILED with status $status")"
 	[ "$status" -eq 0 ] || failed+=("$name")

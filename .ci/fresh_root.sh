@@ -106,6 +106,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+echo "== step: debootstrap"
 echo "== debootstrap --variant=minbase $suite from $mirror"
 start=$SECONDS
 run_and_wait debootstrap --variant=minbase "$suite" "$base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
@@ -132,6 +133,7 @@ for name in "${names[@]}"; do
 		echo "$readme_line" >"$root/root/readme-build.sh"
 		echo "$build_line" >"$root/root/source-package.sh"
 	fi
+	echo "== step: the $name line of ${files[$name]}"
 	echo "== in a fresh $suite root, as root, in a clone of the tree, the $name line of ${files[$name]}:"
 	echo "${lines[$name]}"
 	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
