@@ -71,10 +71,14 @@ comparison compare(const named_record& a, const named_record& b)
 	if (!s.lower)
 		c.verdict = "no difference shown: too few runs for a 95 % interval";
 	else if (*s.lower > 0 || *s.upper < 0) {
-		// A bound that rounds to 1.00 takes a third decimal, which shows it is not 1.
-		const int d = fixed_text(*c.lower, 2) == "1.00" || fixed_text(*c.upper, 2) == "1.00" ? 3 : 2;
-		c.verdict = b.first + " is " + fixed_text(c.ratio, d) + "\u00d7 as fast as " + a.first + " (95 % CI " +
-		            fixed_text(*c.lower, d) + "\u2013" + fixed_text(*c.upper, d) + ")";
+		// Said the way the difference goes, so that the ratio and its interval are above 1.
+		const bool faster = *s.lower > 0;
+		const double ratio = faster ? c.ratio : 1 / c.ratio;
+		const double low = faster ? *c.lower : 1 / *c.upper, high = faster ? *c.upper : 1 / *c.lower;
+		// A lower end that rounds to 1.00 takes a third decimal, which shows it is not 1.
+		const int d = fixed_text(low, 2) == "1.00" ? 3 : 2;
+		c.verdict = b.first + " is " + fixed_text(ratio, d) + "\u00d7 " + (faster ? "faster" : "slower") + " than " +
+		            a.first + " (95 % CI " + fixed_text(low, d) + "\u2013" + fixed_text(high, d) + ")";
 	}
 	else
 		c.verdict = "no difference shown: the sets overlap";

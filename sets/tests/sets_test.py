@@ -421,7 +421,12 @@ def compare_shows_a_known_ratio():
     # The ratio and its interval are exp of the median, the 24th smallest and the 24th largest
     # of the 100 differences of the logarithms (24 from the normal approximation of U).
     expect("ratio 1.250 (95 % CI 1.214\u20131.288), ratio of the medians 1.251; U = 100.0, "
-           "p = 0.000183 (normal approximation)\n  b.json is 1.25\u00d7 as fast as a.json (95 % CI 1.21\u20131.29)\n" in out, out)
+           "p = 0.000183 (normal approximation)\n  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)\n" in out, out)
+    # The other way round the ratio and its ends are their inverses, and the verdict says
+    # slower, with the ratio and the interval above 1.
+    status, out, err = kelbo_sets("compare", "b.json", "a.json")
+    expect(status == 0 and "a.json: 10 runs, median 2.09 s; ratio 0.800 (95 % CI 0.777\u20130.824)" in out, out)
+    expect("\n  a.json is 1.25\u00d7 slower than b.json (95 % CI 1.21\u20131.29)\n" in out, out)
 
 
 @case
@@ -433,9 +438,12 @@ def compare_near_a_ratio_of_one():
     base_record([round(s / 1.032, 2) for s in A], "b.json")
     base_record([round(s / 1.03, 2) for s in A], "c.json")
     status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
-    expect(status == 0 and "\n  b.json is 1.032\u00d7 as fast as a.json (95 % CI 1.005\u20131.062)\n" in out, out)
+    expect(status == 0 and "\n  b.json is 1.032\u00d7 faster than a.json (95 % CI 1.005\u20131.062)\n" in out, out)
     expect("c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
     expect(out.endswith("\n  no difference shown: the sets overlap\n"), out)
+    # Slower: the inverted interval's lower end, 1.0047, takes the third decimal too.
+    status, out, err = kelbo_sets("compare", "b.json", "a.json")
+    expect(status == 0 and "\n  a.json is 1.032\u00d7 slower than b.json (95 % CI 1.005\u20131.062)\n" in out, out)
 
 
 @case
@@ -481,7 +489,7 @@ def compare_notes_warnings_after_the_verdict():
         base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
         status, out, err = kelbo_sets("compare", "a.json", "b.json")
         lines = out.splitlines()
-        verdict = next(i for i, x in enumerate(lines) if x.startswith("  b.json is 1.25\u00d7 as fast as a.json"))
+        verdict = next(i for i, x in enumerate(lines) if x.startswith("  b.json is 1.25\u00d7 faster than a.json"))
         after = lines[verdict + 1 :]
         expect(status == 0 and (after == [] if line is None else len(after) == 1 and after[0].startswith(line)),
                f"{name}: {status} {out}")
