@@ -21,6 +21,20 @@ std::string machine_of(const record& r)
 	       r.on.kernel + ", " + r.on.system;
 }
 
+// A launcher's words, as the record holds them.
+std::string words_of(const std::vector<std::string>& words)
+{
+	std::string text;
+	for (const std::string& w : words)
+		text += (text.empty() ? "" : " ") + w;
+	return text;
+}
+
+std::string launcher_of(const record& r)
+{
+	return r.launcher.empty() ? "no launcher" : "the launcher " + words_of(r.launcher);
+}
+
 std::string load_of(const state& s)
 {
 	return s.load_1 ? fixed_text(*s.load_1, 2) : "unknown";
@@ -119,9 +133,10 @@ void show_records(const std::vector<named_record>& records, bool markdown, std::
 	for (const auto& [name, r] : records) {
 		const summary s = summarise(r.seconds());
 		if (markdown) {
+			const std::string machine = machine_of(r) + (r.launcher.empty() ? "" : ", under " + words_of(r.launcher));
 			out << "| " << name << (r.complete ? "" : " (incomplete)") << " | " << pair_of(r) << " | " << s.runs
 			    << " | " << fixed_text(s.minimum, 2) << " | " << fixed_text(s.median, 2) << " | "
-			    << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | " << machine_of(r) << " | "
+			    << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | " << machine << " | "
 			    << r.warnings.size() << " |\n";
 			continue;
 		}
@@ -130,8 +145,10 @@ void show_records(const std::vector<named_record>& records, bool markdown, std::
 		    << "  minimum " << fixed_text(s.minimum, 2) << " s, median " << fixed_text(s.median, 2)
 		    << " s, maximum " << fixed_text(s.maximum, 2) << " s, spread " << spread_of(s) << "\n"
 		    << "  machine: " << machine_of(r) << "\n"
-		    << "  program: " << r.ran.path << ", " << r.ran.size << " bytes, SHA-256 " << r.ran.sha256 << "\n"
-		    << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and "
+		    << "  program: " << r.ran.path << ", " << r.ran.size << " bytes, SHA-256 " << r.ran.sha256 << "\n";
+		if (!r.launcher.empty())
+			out << "  launcher: " << words_of(r.launcher) << "\n";
+		out << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and "
 		    << load_of(r.after) << " after, from " << r.before.utc << " to " << r.after.utc << "\n";
 		for (const std::string& w : r.warnings)
 			out << "  warning: " << w << "\n";
@@ -151,6 +168,11 @@ void compare_records(const std::vector<named_record>& records, bool markdown, st
 			out << "note: " << other.first << " ran another program than " << first.first << " (SHA-256 "
 			    << other.second.ran.sha256.substr(0, 12) << "... against " << first.second.ran.sha256.substr(0, 12)
 			    << "...): records of different programs compare the programs as much as the machines\n";
+	for (const named_record& other : records)
+		if (other.second.launcher != first.second.launcher)
+			out << "note: " << other.first << " ran under " << launcher_of(other.second) << ", " << first.first
+			    << " under " << launcher_of(first.second)
+			    << ": records of different launchers compare the launchers as much as the machines\n";
 	for (const named_record& other : records)
 		if (!other.second.complete)
 			out << "note: " << other.first << " is incomplete: " << other.second.stopped << "\n";

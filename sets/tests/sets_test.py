@@ -298,6 +298,8 @@ def launcher_starts_the_program():
                                   extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "env  -u UNSET"})
     r = load()
     expect(status == 0 and r["launcher"] == ["env", "-u", "UNSET"] and len(r["runs"]) == 2, f"{status} {err}")
+    # The set's own summary says it too, as show does.
+    expect("\n  launcher: env -u UNSET\n" in out, out)
 
 
 USAGE = {
@@ -493,6 +495,38 @@ def compare_notes_warnings_after_the_verdict():
         after = lines[verdict + 1 :]
         expect(status == 0 and (after == [] if line is None else len(after) == 1 and after[0].startswith(line)),
                f"{name}: {status} {out}")
+
+
+QEMU_WORDS = ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]
+NOTE_OF_LAUNCHERS = ": records of different launchers compare the launchers as much as the machines"
+# records compared: the notes of their launchers
+LAUNCHER_NOTES = {
+    "one_without": (["a.json", "b.json"], ["note: b.json ran under the launcher qemu-aarch64-static -L "
+                                           "/usr/aarch64-linux-gnu, a.json under no launcher" + NOTE_OF_LAUNCHERS]),
+    "first_with": (["b.json", "a.json"], ["note: a.json ran under no launcher, b.json under the launcher "
+                                          "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
+    "the_same": (["b.json", "c.json"], []),
+    "another": (["b.json", "d.json"], ["note: d.json ran under the launcher box64, b.json under the launcher "
+                                       "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
+}
+
+
+@case
+def show_and_compare_say_the_launcher():
+    base_record(A, "a.json", launcher=[])
+    base_record(A, "b.json", launcher=QEMU_WORDS)
+    base_record(A, "c.json", launcher=QEMU_WORDS)
+    base_record(A, "d.json", launcher=["box64"])
+    status, out, err = kelbo_sets("show", "a.json", "b.json")
+    a, b = out.split("\nb.json: ")
+    expect(status == 0 and "launcher" not in a, out)
+    expect(re.search(r"\n  program: .*\n  launcher: qemu-aarch64-static -L /usr/aarch64-linux-gnu\n  pinned to core ", b), out)
+    status, out, err = kelbo_sets("show", "--markdown", "b.json")
+    expect(status == 0 and ", under qemu-aarch64-static -L /usr/aarch64-linux-gnu | 0 |" in out.splitlines()[2], out)
+    for name, (records, notes) in LAUNCHER_NOTES.items():
+        status, out, err = kelbo_sets("compare", *records)
+        said = [line for line in out.splitlines() if line.startswith("note: ")]
+        expect(status == 0 and said == notes, f"{name}: {status} {said}")
 
 
 @case
