@@ -35,6 +35,15 @@ std::string launcher_of(const record& r)
 	return r.launcher.empty() ? "no launcher" : "the launcher " + words_of(r.launcher);
 }
 
+// What the system could not tell of a state, each by its name alone: "the governor".
+std::string unreadable_of(const state& s)
+{
+	std::string text;
+	for (const std::string& u : s.unreadable)
+		text += (text.empty() ? "" : ", ") + u.substr(0, u.find(": "));
+	return text;
+}
+
 std::string load_of(const state& s)
 {
 	return s.load_1 ? fixed_text(*s.load_1, 2) : "unknown";
@@ -150,6 +159,15 @@ void show_records(const std::vector<named_record>& records, bool markdown, std::
 			out << "  launcher: " << words_of(r.launcher) << "\n";
 		out << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and "
 		    << load_of(r.after) << " after, from " << r.before.utc << " to " << r.after.utc << "\n";
+		const std::string before = unreadable_of(r.before), after = unreadable_of(r.after);
+		if (!before.empty() && before == after)
+			out << "  unreadable before and after: " << before << "\n";
+		else {
+			if (!before.empty())
+				out << "  unreadable before: " << before << "\n";
+			if (!after.empty())
+				out << "  unreadable after: " << after << "\n";
+		}
 		for (const std::string& w : r.warnings)
 			out << "  warning: " << w << "\n";
 	}

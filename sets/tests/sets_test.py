@@ -529,6 +529,36 @@ def show_and_compare_say_the_launcher():
         expect(status == 0 and said == notes, f"{name}: {status} {said}")
 
 
+GOVERNOR = "the governor: no /sys/devices/system/cpu/cpu3/cpufreq/scaling_governor"
+FREQUENCY = "the frequency: no /sys/devices/system/cpu/cpu3/cpufreq/scaling_cur_freq"
+WINDOWS_STATE = "the load average, the governor, the frequency and the temperature: Windows gives none without more rights"
+# name: (what could not be read before the set, and after it; the lines of show that say so)
+UNREADABLE = {
+    "both_the_same": ([GOVERNOR, FREQUENCY], [GOVERNOR, FREQUENCY],
+                      ["  unreadable before and after: the governor, the frequency"]),
+    "before_only": ([GOVERNOR], [], ["  unreadable before: the governor"]),
+    "different": ([GOVERNOR], [FREQUENCY], ["  unreadable before: the governor", "  unreadable after: the frequency"]),
+    "windows": ([WINDOWS_STATE], [WINDOWS_STATE],
+                ["  unreadable before and after: the load average, the governor, the frequency and the temperature"]),
+    "none": ([], [], []),
+}
+
+
+@case
+def show_says_what_could_not_be_read():
+    for name, (before, after, lines) in UNREADABLE.items():
+        r = base_record(A, "a.json")
+        r["before"]["unreadable"], r["after"]["unreadable"] = before, after
+        with open("a.json", "w") as f:
+            json.dump(r, f)
+        status, out, err = kelbo_sets("show", "a.json")
+        said = [line for line in out.splitlines() if line.startswith("  unreadable")]
+        expect(status == 0 and said == lines, f"{name}: {status} {said}")
+        # Before the warnings, after the line of the core and the load.
+        if lines:
+            expect(out.splitlines()[5] == lines[0], f"{name}: {out}")
+
+
 @case
 def show_and_markdown():
     base_record(A, "a.json", warnings=["the machine ran on battery: plug it into the mains and make the set again"])
