@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "escaped_text.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
@@ -77,7 +78,7 @@ comparison compare(const named_record& a, const named_record& b)
 	for (const auto* set : {&a, &b})
 		for (double s : set->second.seconds())
 			if (s <= 0)
-				throw std::runtime_error(set->first + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
+				throw std::runtime_error(escaped(set->first) + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
 	comparison c;
 	// A shift of x against y in log seconds is the ratio of B's speed to A's.
 	const shift s = hodges_lehmann(logs(x), logs(y));
@@ -143,33 +144,34 @@ void show_records(const std::vector<named_record>& records, bool markdown, std::
 		const summary s = summarise(r.seconds());
 		if (markdown) {
 			const std::string machine = machine_of(r) + (r.launcher.empty() ? "" : ", under " + words_of(r.launcher));
-			out << "| " << name << (r.complete ? "" : " (incomplete)") << " | " << pair_of(r) << " | " << s.runs
-			    << " | " << fixed_text(s.minimum, 2) << " | " << fixed_text(s.median, 2) << " | "
-			    << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | " << machine << " | "
-			    << r.warnings.size() << " |\n";
+			out << "| " << escaped(name, text_for::markdown_cell) << (r.complete ? "" : " (incomplete)") << " | "
+			    << pair_of(r) << " | " << s.runs << " | " << fixed_text(s.minimum, 2) << " | "
+			    << fixed_text(s.median, 2) << " | " << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | "
+			    << escaped(machine, text_for::markdown_cell) << " | " << r.warnings.size() << " |\n";
 			continue;
 		}
-		out << name << ": " << count_text(s.runs, "run") << " of kelbo " << pair_of(r)
-		    << (r.complete ? "" : ", incomplete: " + r.stopped) << "\n"
+		out << escaped(name) << ": " << count_text(s.runs, "run") << " of kelbo " << pair_of(r)
+		    << (r.complete ? "" : ", incomplete: " + escaped(r.stopped)) << "\n"
 		    << "  minimum " << fixed_text(s.minimum, 2) << " s, median " << fixed_text(s.median, 2)
 		    << " s, maximum " << fixed_text(s.maximum, 2) << " s, spread " << spread_of(s) << "\n"
-		    << "  machine: " << machine_of(r) << "\n"
-		    << "  program: " << r.ran.path << ", " << r.ran.size << " bytes, SHA-256 " << r.ran.sha256 << "\n";
+		    << "  machine: " << escaped(machine_of(r)) << "\n"
+		    << "  program: " << escaped(r.ran.path) << ", " << r.ran.size << " bytes, SHA-256 "
+		    << escaped(r.ran.sha256) << "\n";
 		if (!r.launcher.empty())
-			out << "  launcher: " << words_of(r.launcher) << "\n";
-		out << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and "
-		    << load_of(r.after) << " after, from " << r.before.utc << " to " << r.after.utc << "\n";
+			out << "  launcher: " << escaped(words_of(r.launcher)) << "\n";
+		out << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and " << load_of(r.after)
+		    << " after, from " << escaped(r.before.utc) << " to " << escaped(r.after.utc) << "\n";
 		const std::string before = unreadable_of(r.before), after = unreadable_of(r.after);
 		if (!before.empty() && before == after)
-			out << "  unreadable before and after: " << before << "\n";
+			out << "  unreadable before and after: " << escaped(before) << "\n";
 		else {
 			if (!before.empty())
-				out << "  unreadable before: " << before << "\n";
+				out << "  unreadable before: " << escaped(before) << "\n";
 			if (!after.empty())
-				out << "  unreadable after: " << after << "\n";
+				out << "  unreadable after: " << escaped(after) << "\n";
 		}
 		for (const std::string& w : r.warnings)
-			out << "  warning: " << w << "\n";
+			out << "  warning: " << escaped(w) << "\n";
 	}
 }
 
@@ -178,47 +180,49 @@ void compare_records(const std::vector<named_record>& records, bool markdown, st
 	const named_record& first = records.front();
 	for (const named_record& other : records)
 		if (other.second.fib_arg != first.second.fib_arg || other.second.repets != first.second.repets)
-			throw std::runtime_error(other.first + " is of the pair " + pair_of(other.second) + ", " + first.first +
+			throw std::runtime_error(escaped(other.first) + " is of the pair " + pair_of(other.second) + ", " + escaped(first.first) +
 			                         " of " + pair_of(first.second) +
 			                         ": records of different pairs measure different work and are not compared");
 	for (const named_record& other : records)
 		if (other.second.ran.sha256 != first.second.ran.sha256)
-			out << "note: " << other.first << " ran another program than " << first.first << " (SHA-256 "
-			    << other.second.ran.sha256.substr(0, 12) << "... against " << first.second.ran.sha256.substr(0, 12)
+			out << "note: " << escaped(other.first) << " ran another program than " << escaped(first.first)
+			    << " (SHA-256 " << escaped(other.second.ran.sha256.substr(0, 12)) << "... against "
+			    << escaped(first.second.ran.sha256.substr(0, 12))
 			    << "...): records of different programs compare the programs as much as the machines\n";
 	for (const named_record& other : records)
 		if (other.second.launcher != first.second.launcher)
-			out << "note: " << other.first << " ran under " << launcher_of(other.second) << ", " << first.first
-			    << " under " << launcher_of(first.second)
+			out << "note: " << escaped(other.first) << " ran under " << escaped(launcher_of(other.second)) << ", "
+			    << escaped(first.first) << " under " << escaped(launcher_of(first.second))
 			    << ": records of different launchers compare the launchers as much as the machines\n";
 	for (const named_record& other : records)
 		if (!other.second.complete)
-			out << "note: " << other.first << " is incomplete: " << other.second.stopped << "\n";
+			out << "note: " << escaped(other.first) << " is incomplete: " << escaped(other.second.stopped) << "\n";
 	if (markdown)
 		out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict |\n"
 		    << "|---|---:|---:|---:|---|---:|---|\n"
-		    << "| " << first.first << " | " << first.second.runs.size() << " | "
+		    << "| " << escaped(first.first, text_for::markdown_cell) << " | " << first.second.runs.size() << " | "
 		    << fixed_text(median_of(first.second.seconds()), 2) << " | 1 | | 1 | the reference |\n";
 	else
-		out << "against " << first.first << ", " << first.second.runs.size() << " runs of kelbo "
+		out << "against " << escaped(first.first) << ", " << first.second.runs.size() << " runs of kelbo "
 		    << pair_of(first.second) << ", median " << fixed_text(median_of(first.second.seconds()), 2)
 		    << " s: the speed ratio (Hodges-Lehmann, Mann-Whitney U test)\n";
 	for (std::size_t i = 1; i < records.size(); ++i) {
 		const named_record& b = records[i];
 		const comparison c = compare(first, b);
 		if (markdown) {
-			out << "| " << b.first << " | " << b.second.runs.size() << " | "
+			out << "| " << escaped(b.first, text_for::markdown_cell) << " | " << b.second.runs.size() << " | "
 			    << fixed_text(median_of(b.second.seconds()), 2) << " | " << fixed_text(c.ratio, 3) << " | "
-			    << interval_text(c) << " | " << fixed_text(c.medians, 3) << " | " << c.verdict << " |\n";
+			    << interval_text(c) << " | " << fixed_text(c.medians, 3) << " | "
+			    << escaped(c.verdict, text_for::markdown_cell) << " |\n";
 			continue;
 		}
-		out << b.first << ": " << b.second.runs.size() << " runs, median "
+		out << escaped(b.first) << ": " << b.second.runs.size() << " runs, median "
 		    << fixed_text(median_of(b.second.seconds()), 2) << " s; ratio " << fixed_text(c.ratio, 3)
 		    << " (95 % CI " << interval_text(c) << "), ratio of the medians " << fixed_text(c.medians, 3)
 		    << "; U = " << fixed_text(c.u, 1) << ", p = " << p_text(c.p) << (c.exact ? " (exact)" : " (normal approximation)")
-		    << "\n  " << c.verdict << "\n";
+		    << "\n  " << escaped(c.verdict) << "\n";
 		if (!first.second.warnings.empty() || !b.second.warnings.empty())
-			out << "  " << first.first << " and " << b.first << " carry " << first.second.warnings.size() << " and "
+			out << "  " << escaped(first.first) << " and " << escaped(b.first) << " carry " << first.second.warnings.size() << " and "
 			    << b.second.warnings.size()
 			    << " warnings: the verdict holds only as far as the machines were quiet (show lists them)\n";
 	}

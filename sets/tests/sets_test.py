@@ -559,6 +559,100 @@ def show_says_what_could_not_be_read():
             expect(out.splitlines()[5] == lines[0], f"{name}: {out}")
 
 
+def raw_controls(text):
+    """The control characters of TEXT, C0 but the line end, DEL and C1, and the replacement
+    character that stands for a byte that was not UTF-8."""
+    return [c for c in text if (ord(c) < 32 and c != "\n") or 0x7f <= ord(c) <= 0x9f or c == "\ufffd"]
+
+
+def table_cells(line):
+    # A Markdown row's cells, split at each | that no backslash escapes.
+    return re.split(r"(?<!\\)\|", line)
+
+
+def expect_markdown(out, what):
+    lines = out.splitlines()
+    table = [line for line in lines if not line.startswith("note: ")]
+    expect(all(line.startswith("|") for line in table), f"{what}: a line out of the table: {out!r}")
+    expect(all(len(table_cells(line)) == len(table_cells(table[0])) for line in table), f"{what}: a broken row: {out!r}")
+
+
+ESC_BEL = "\x1b]0;pwned\x07\x1b[31m"
+# name: (a change of a good record; what show prints of it; whether compare prints it too;
+# what show --markdown prints of it, or None)
+ESCAPED = {
+    "processor": (setting("machine.processor", ESC_BEL + "Ryzen"), "\\x1b]0;pwned\\x07\\x1b[31mRyzen", False,
+                  "\\x1b]0;pwned\\x07\\x1b[31mRyzen"),
+    "program_path": (setting("program.path", "/opt/kelbo\nkelbo-sets: b.json is 2.00x as fast"),
+                     "program: /opt/kelbo\\nkelbo-sets: b.json is 2.00x as fast, ", False, None),
+    "c1_controls": (setting("machine.kernel", "Linux\u009b31m\u0085"), "Linux\\u009b31m\\u0085", False, "Linux\\u009b31m\\u0085"),
+    "tab_return_delete": (setting("warnings", ["a\tb\rc\x7fd"]), "warning: a\\tb\\rc\\x7fd", False, None),
+    "stopped": (lambda r: r.update(complete=False, stopped="run 3: " + ESC_BEL), "run 3: \\x1b]0;pwned\\x07\\x1b[31m",
+                True, None),
+    "launcher": (setting("launcher", ["qemu\x1b[2J", "-L", "/usr"]), "qemu\\x1b[2J -L /usr", True,
+                 "under qemu\\x1b[2J -L /usr"),
+    "pipe": (setting("machine.processor", "AMD | Intel"), "machine: AMD | Intel, ", False, "| AMD \\| Intel, "),
+    "backslashes": (setting("program.path", "C:\\kelbo\\kelbo.exe"), "program: C:\\kelbo\\kelbo.exe, ", False, None),
+}
+
+
+@case
+def record_text_is_shown_escaped():
+    base_record(A, "good.json")
+    good = open("good.json").read()
+    for name, (change, shown, in_compare, in_markdown) in ESCAPED.items():
+        r = json.loads(good)
+        change(r)
+        with open("hostile.json", "w") as f:
+            json.dump(r, f)
+        for command in (["show", "hostile.json"], ["compare", "good.json", "hostile.json"],
+                        ["show", "--markdown", "hostile.json"], ["compare", "--markdown", "good.json", "hostile.json"]):
+            status, out, err = kelbo_sets(*command)
+            what = f"{name}: {' '.join(command[:-1])}"
+            expect(status == 0 and raw_controls(out) == [], f"{what}: {status} {out!r}")
+            if "--markdown" in command:
+                expect_markdown(out, what)
+        expect(shown in kelbo_sets("show", "hostile.json")[1], f"{name}: show: no {shown!r}")
+        if in_compare:
+            expect(shown in kelbo_sets("compare", "good.json", "hostile.json")[1], f"{name}: compare: no {shown!r}")
+        if in_markdown:
+            expect(in_markdown in kelbo_sets("show", "--markdown", "hostile.json")[1], f"{name}: markdown: no {in_markdown!r}")
+
+
+# A record's file name as the command line gives it, and as kelbo-sets prints it: Linux takes
+# control characters, XML's and Markdown's own, a character that XML 1.0 refuses and a byte
+# that is not UTF-8; Windows only the characters that its names may hold.
+if WINDOWS:
+    HOSTILE_NAME, SHOWN_NAME, CELL_NAME = "a&b's;.json", "a&b's;.json", "a&b's;.json"
+else:
+    HOSTILE_NAME = os.fsdecode("a\x1b[31m\n|<&>'\"\ufffe\u009b".encode() + b"\xff.json")
+    SHOWN_NAME = "a\\x1b[31m\\n|<&>'\"\ufffe\\u009b\\xff.json"
+    CELL_NAME = "a\\x1b[31m\\n\\|<&>'\"\ufffe\\u009b\\xff.json"
+
+
+@case
+def file_names_are_shown_escaped():
+    base_record(A, "a.json")
+    base_record([round(s / 1.25, 2) for s in A], HOSTILE_NAME)
+    status, out, err = kelbo_sets("show", HOSTILE_NAME)
+    expect(status == 0 and out.startswith(SHOWN_NAME + ": 10 runs of kelbo 20 3\n") and raw_controls(out) == [], repr(out))
+    status, out, err = kelbo_sets("compare", "a.json", HOSTILE_NAME)
+    expect(status == 0 and f"\n  {SHOWN_NAME} is 1.25\u00d7 faster than a.json" in out and raw_controls(out) == [], repr(out))
+    status, out, err = kelbo_sets("compare", "--markdown", "a.json", HOSTILE_NAME)
+    expect(status == 0 and out.splitlines()[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
+    expect(f"| {CELL_NAME} is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29) |" in out, repr(out))
+    expect_markdown(out, "compare --markdown")
+    status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", HOSTILE_NAME)
+    expect(status == 0, f"status {status}: {err}")
+    with open("sets.svg", "rb") as f:
+        svg = f.read()
+    expect(raw_controls(svg.decode("utf-8")) == [], repr(svg))
+    ns = "{http://www.w3.org/2000/svg}"
+    texts = [t.text for t in ElementTree.parse("sets.svg").iter(ns + "text")]
+    want = SHOWN_NAME.replace("\ufffe", "\\ufffe")
+    expect(want in texts, f"no {want!r} in {texts}")
+
+
 @case
 def show_and_markdown():
     base_record(A, "a.json", warnings=["the machine ran on battery: plug it into the mains and make the set again"])
