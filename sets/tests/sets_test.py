@@ -363,28 +363,162 @@ def setting(path, value):
     return change
 
 
-# name: (what the file holds, or a change of a good record; the message after "bad.json: ")
+def raw(text):
+    """TEXT written into a record's JSON as it is, where Python's json cannot write it: a
+    number beyond a double, a nesting deeper than its recursion."""
+    return "\0raw:" + text
+
+
+def raw_json(r):
+    text = json.dumps(r)
+    return re.sub(r'"\\u0000raw:([^"]*)"', lambda m: m[1], text)
+
+
+def nesting(levels):
+    return raw("[" * levels + "]" * levels)
+
+
+def appending(path, value):
+    def change(r):
+        keys = path.split(".")
+        for k in keys:
+            r = r[k]
+        r.append(value)
+    return change
+
+
+class File:
+    """bad.json made otherwise than from a text: MAKE() makes it, SKIP() says why it cannot
+    be made here, or None."""
+
+    def __init__(self, make, skip=lambda: None):
+        self.make, self.skip = make, skip
+
+
+def make_unreadable():
+    with open("bad.json", "w") as f:
+        f.write("{}\n")
+    os.chmod("bad.json", 0)
+
+
+def root_or_windows():
+    if WINDOWS:
+        return "wine takes no file's mode from Linux"
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        return "root reads a file of mode 000"
+    return None
+
+
+def link_to(target):
+    return File(lambda: os.symlink(target, "bad.json"),
+                lambda: "a Windows program reads no " + target if WINDOWS else
+                None if os.path.exists(target) else f"no {target} here")
+
+
+RUN = {"seconds": 2.4, "utc": "2026-12-26T09:00:00Z"}
+MIB = 1024 * 1024
+# The most a record may be, and the most levels it may nest, as the manual states them.
+SIZE_LIMIT = 64 * MIB
+DEPTH_LIMIT = 64
+
+# name: (what the file holds, a change of a good record, or a File; the message after "bad.json: ")
 BROKEN = {
     "not_json": ("hello\n", "not JSON (byte 1)"),
     "empty_file": ("", "truncated JSON (byte 1)"),
     "truncated": (None, "truncated JSON"),
     "a_list": ("[1, 2]\n", "not a record: its JSON is not an object"),
     "another_format": ('{"runs": []}\n', 'not a record of kelbo-sets: no "format": "kelbo-sets record"'),
+    # What cannot be read, with the system's reason.
+    "missing": (File(lambda: None), "cannot be read: No such file or directory"),
+    "a_directory": (File(lambda: os.mkdir("bad.json")),
+                    "cannot be read: " + ("Permission denied" if WINDOWS else "Is a directory")),
+    "mode_000": (File(make_unreadable, root_or_windows), "cannot be read: Permission denied"),
+    # Reading its memory at address 0 fails, as root too.
+    "read_error": (link_to("/proc/self/mem"), "cannot be read: Input/output error"),
+    # Too large, or nested too deep: refused before the JSON is built.
+    "dev_zero": (link_to("/dev/zero"), "larger than 64 MiB, the most a record may be"),
+    "one_byte_too_large": (lambda r: raw_json(r) + " " * (SIZE_LIMIT + 1 - len(raw_json(r))),
+                           "larger than 64 MiB, the most a record may be"),
+    "deep_file": ('{"a":' + "[" * 100000 + "]" * 100000 + ',"b":1}',
+                  "the field a[0] is nested deeper than the 64 levels a record may have"),
+    "deep_seconds": (setting("runs", [dict(RUN, seconds=nesting(100000))]),
+                     "the field runs[0].seconds[0] is nested deeper than the 64 levels a record may have"),
+    "deep_run": (appending("runs", nesting(100000)),
+                 "the field runs[2] is nested deeper than the 64 levels a record may have"),
+    "one_level_too_deep": (setting("extra", nesting(DEPTH_LIMIT)),
+                           "the field extra[0] is nested deeper than the 64 levels a record may have"),
+    "number_overflow": (setting("runs", [dict(RUN, seconds=raw("1e400"))]),
+                        "the field runs[0].seconds is 1e400, a number too large to read"),
+    # The format and its fields.
     "newer_format_version": (setting("format_version", 2), "format version 2, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
-    "format_version_text": (setting("format_version", "1"), "the field format_version is not a whole number"),
+    "format_version_wrapped": (setting("format_version", 4294967297),
+                               "format version 4294967297, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
+    "format_version_0": (setting("format_version", 0), "format version 0 does not exist"),
+    "format_version_text": (setting("format_version", "1"), "the field format_version is a string, not a whole number"),
     "no_pair": (without("pair"), "no field pair.fib_arg"),
+    "pair_a_list": (setting("pair", [20, 3]), "the field pair is a list of 2, not an object"),
     "no_repets": (without("pair.repets"), "no field pair.repets"),
+    "fib_arg_wrapped": (setting("pair.fib_arg", 4294967321), "the field pair.fib_arg is 4294967321, not a whole number from 0 to 10000"),
+    "fib_arg_above": (setting("pair.fib_arg", 10001), "the field pair.fib_arg is 10001, not a whole number from 0 to 10000"),
+    "fib_arg_fraction": (setting("pair.fib_arg", 20.5), "the field pair.fib_arg is 20.5, not a whole number from 0 to 10000"),
+    "repets_0": (setting("pair.repets", 0), "the field pair.repets is 0, not a whole number from 1 to 2147483647"),
+    "repets_wrapped": (setting("pair.repets", 2147483648), "the field pair.repets is 2147483648, not a whole number from 1 to 2147483647"),
+    "complete_text": (setting("complete", "yes"), "the field complete is a string, not true or false"),
+    "stopped_number": (setting("stopped", 3), "the field stopped is 3, not a string"),
     "no_runs": (without("runs"), "no field runs"),
     "empty_runs": (setting("runs", []), "no runs"),
-    "seconds_text": (setting("runs", [{"seconds": "4.08"}]), "the seconds of runs[0] are not a number of seconds"),
-    "seconds_negative": (setting("runs", [{"seconds": 4.0}, {"seconds": -1}]), "the seconds of runs[1] are not a number of seconds"),
-    "run_without_seconds": (setting("runs", [{"utc": "2026-12-26T09:00:00Z"}]), "no field seconds in runs[0]"),
+    "run_a_number": (setting("runs", [5]), "the field runs[0] is 5, not an object"),
+    "seconds_text": (setting("runs", [{"seconds": "4.08"}]), "the field runs[0].seconds is a string, not a number of 0 or more"),
+    "seconds_negative": (setting("runs", [{"seconds": 4.0}, {"seconds": -1}]), "the field runs[1].seconds is -1, not a number of 0 or more"),
+    "run_without_seconds": (setting("runs", [{"utc": "2026-12-26T09:00:00Z"}]), "no field runs[0].seconds"),
+    "run_utc_number": (setting("runs", [dict(RUN, utc=1)]), "the field runs[0].utc is 1, not a string"),
     "no_sha256": (without("program.sha256"), "no field program.sha256"),
+    "size_negative": (setting("program.size", -5), "the field program.size is -5, not a whole number of 0 or more"),
     "no_machine": (without("machine"), "no field machine.processor"),
-    "cores_text": (setting("machine.cores", "four"), "the field machine.cores is not a whole number"),
+    "cores_text": (setting("machine.cores", "four"), "the field machine.cores is a string, not a whole number from 1 to 4294967295"),
+    "cores_negative": (setting("machine.cores", -1), "the field machine.cores is -1, not a whole number from 1 to 4294967295"),
+    "cores_0": (setting("machine.cores", 0), "the field machine.cores is 0, not a whole number from 1 to 4294967295"),
+    "cores_wrapped": (setting("machine.cores", 4294967296), "the field machine.cores is 4294967296, not a whole number from 1 to 4294967295"),
+    "launcher_text": (setting("launcher", "qemu-aarch64"), "the field launcher is a string, not a list"),
+    "cpu_below": (setting("cpu", -2), "the field cpu is -2, not a whole number from 0 to 4095, or -1 for none"),
+    "cpu_above": (setting("cpu", 4096), "the field cpu is 4096, not a whole number from 0 to 4095, or -1 for none"),
+    "no_before": (without("before"), "no field before"),
+    "load_of_two": (setting("before.load_average", [0.5, 0.5]), "the field before.load_average is a list of 2, not a list of 3 numbers"),
+    "load_negative": (setting("after.load_average", [0.5, -1, 0.2]), "the field after.load_average[1] is -1, not a number of 0 or more"),
+    "governor_number": (setting("before.governor", 5), "the field before.governor is 5, not a string"),
+    "frequency_negative": (setting("after.frequency_khz", -1), "the field after.frequency_khz is -1, not a whole number of 0 or more"),
+    "frequency_fraction": (setting("before.frequency_khz", 1.5), "the field before.frequency_khz is 1.5, not a whole number of 0 or more"),
+    "battery_text": (setting("before.on_battery", "no"), "the field before.on_battery is a string, not true or false"),
+    "temperature_text": (setting("after.temperature_c", "hot"), "the field after.temperature_c is a string, not a number"),
+    "other_cpu_negative": (setting("after.other_cpu_seconds", -0.5), "the field after.other_cpu_seconds is -0.5, not a number of 0 or more"),
+    "unreadable_null": (setting("before.unreadable", [None]), "the field before.unreadable[0] is null, not a string"),
     "no_warnings": (without("warnings"), "no field warnings"),
-    "warnings_numbers": (setting("warnings", [1]), "a field of the wrong type"),
+    "warnings_numbers": (setting("warnings", [1]), "the field warnings[0] is 1, not a string"),
 }
+
+
+def make_bad(content, good):
+    if isinstance(content, File):
+        content.make()
+        return
+    if content is None:
+        text = good[: len(good) // 2]
+    elif callable(content):
+        r = json.loads(good)
+        text = content(r)
+        if text is None:
+            text = raw_json(r)
+    else:
+        text = content
+    with open("bad.json", "w") as f:
+        f.write(text)
+
+
+def remove_bad():
+    if os.path.isdir("bad.json") and not os.path.islink("bad.json"):
+        os.rmdir("bad.json")
+    elif os.path.lexists("bad.json"):
+        os.remove("bad.json")
 
 
 @case
@@ -392,21 +526,32 @@ def broken_records():
     base_record([2.4, 2.5], name="good.json")
     good = open("good.json").read()
     for name, (content, message) in BROKEN.items():
-        if content is None:
-            text = good[: len(good) // 2]
-        elif callable(content):
-            r = json.loads(good)
-            content(r)
-            text = json.dumps(r)
-        else:
-            text = content
-        with open("bad.json", "w") as f:
-            f.write(text)
+        skip = content.skip() if isinstance(content, File) else None
+        if skip:
+            print(f"skipped {name}: {skip}")
+            continue
+        make_bad(content, good)
         for command in (["show", "bad.json"], ["compare", "good.json", "bad.json"]):
             status, out, err = kelbo_sets(*command)
-            expect(status == 1 and err.startswith("kelbo-sets: bad.json: " + message), f"{name}: {command[0]}: status {status}, {err!r}")
-    status, out, err = kelbo_sets("show", "missing.json")
-    expect(status == 1 and err == "kelbo-sets: missing.json: cannot be read\n", f"missing: {status} {err!r}")
+            expect(status == 1 and err.startswith("kelbo-sets: bad.json: " + message) and out == "",
+                   f"{name}: {command[0]}: status {status}, {err[:300]!r}")
+            expect("json.exception" not in err, f"{name}: {command[0]}: the library's own message: {err[:300]!r}")
+        remove_bad()
+
+
+@case
+def records_at_the_limits_are_read():
+    r = base_record([2.4, 2.5], name="good.json")
+    # 64 levels: the record's own object and 63 lists in it.
+    r["extra"] = nesting(DEPTH_LIMIT - 1)
+    text = raw_json(r)
+    # Exactly as large as a record may be, in the blanks that JSON allows after the value.
+    with open("limits.json", "w") as f:
+        f.write(text + " " * (SIZE_LIMIT - len(text)))
+    expect(os.path.getsize("limits.json") == SIZE_LIMIT, "the file's size")
+    for command in (["show", "limits.json"], ["compare", "good.json", "limits.json"]):
+        status, out, err = kelbo_sets(*command)
+        expect(status == 0 and err == "" and "limits.json: 2 runs" in out, f"{command[0]}: status {status}, {err[:300]!r}")
 
 
 # show and compare, on records of known figures.
@@ -642,6 +787,9 @@ def file_names_are_shown_escaped():
     expect(status == 0 and out.splitlines()[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
     expect(f"| {CELL_NAME} is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29) |" in out, repr(out))
     expect_markdown(out, "compare --markdown")
+    status, out, err = kelbo_sets("show", HOSTILE_NAME + ".missing")
+    expect(status == 1 and err == f"kelbo-sets: {SHOWN_NAME}.missing: cannot be read: No such file or directory\n",
+           repr(err))
     status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", HOSTILE_NAME)
     expect(status == 0, f"status {status}: {err}")
     with open("sets.svg", "rb") as f:
