@@ -466,7 +466,7 @@ json parsed(const std::string& content)
 
 std::string record_text(const record& r)
 {
-	return to_json(r).dump(2) + "\n";
+	return to_json(r).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 record read_record(const std::string& path)

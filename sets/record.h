@@ -75,8 +75,9 @@ struct record_error : std::runtime_error {
 	using std::runtime_error::runtime_error;
 };
 
-// The record as its file holds it: indented JSON, ending in a line end. The JSON library stays
-// in record.cpp, the one file that compiles it.
+// The record as its file holds it: indented JSON, ending in a line end; text that is not
+// UTF-8 is written with U+FFFD in place of its bad bytes. The JSON library stays in
+// record.cpp, the one file that compiles it.
 std::string record_text(const record& r);
 // Reads a record from a file; throws record_error naming the file and what is wrong, every
 // text of the message escaped as the terminal is shown it.

@@ -802,6 +802,20 @@ def file_names_are_shown_escaped():
 
 
 @case
+def records_take_text_that_is_not_utf8():
+    if WINDOWS:
+        raise Skip("a Windows path is UTF-16, which reaches the record as UTF-8")
+    program = os.fsdecode(b"stand\xffin")
+    shutil.copy(env("STAND_IN"), program)
+    status, out, err = scripted_set([report(0.3)], "--kelbo", program)
+    expect(status == 0, f"status {status}: {err}")
+    # Python's json reads the file as UTF-8, strictly.
+    path = load()["program"]["path"]
+    expect(path.endswith("/stand\ufffdin"), repr(path))
+    expect(re.search(r"\n  program: .*/stand\\xffin, ", out) and raw_controls(out) == [], repr(out))
+
+
+@case
 def show_and_markdown():
     base_record(A, "a.json", warnings=["the machine ran on battery: plug it into the mains and make the set again"])
     base_record(A[:4], "b.json")
