@@ -801,6 +801,29 @@ def file_names_are_shown_escaped():
     expect(want in texts, f"no {want!r} in {texts}")
 
 
+# a file name's bytes: how a message shows them, each byte that is not UTF-8 escaped alone
+NAME_BYTES = {
+    "overlong": (b"a\xc0\xaf", "a\\xc0\\xaf"),
+    "surrogate": (b"a\xed\xa0\x80", "a\\xed\\xa0\\x80"),
+    "beyond_u10ffff": (b"a\xf4\x90\x80\x80", "a\\xf4\\x90\\x80\\x80"),
+    "cut_short": (b"a\xe2\x82b", "a\\xe2\\x82b"),
+    "lone_c1_byte": (b"a\x9b", "a\\x9b"),
+    "c1_character": (b"a\xc2\x9b", "a\\u009b"),
+    "four_bytes": (b"a\xf0\x9f\x9a\x80", "a\U0001f680"),
+    "euro_and_no_break_space": (b"a\xe2\x82\xac\xc2\xa0", "a\u20ac\u00a0"),
+}
+
+
+@case
+def file_names_escaped_byte_by_byte():
+    if WINDOWS:
+        raise Skip("a Windows file name is UTF-16: no byte of it can be other than UTF-8")
+    for name, (raw_name, shown) in NAME_BYTES.items():
+        status, out, err = kelbo_sets("show", os.fsdecode(raw_name))
+        expect(status == 1 and err == f"kelbo-sets: {shown}: cannot be read: No such file or directory\n",
+               f"{name}: {status} {err!r}")
+
+
 @case
 def records_take_text_that_is_not_utf8():
     if WINDOWS:
