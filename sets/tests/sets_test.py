@@ -701,7 +701,9 @@ def show_says_what_could_not_be_read():
         expect(status == 0 and said == lines, f"{name}: {status} {said}")
         # Before the warnings, after the line of the core and the load.
         if lines:
-            expect(out.splitlines()[5] == lines[0], f"{name}: {out}")
+            shown = out.splitlines()
+            core = next(i for i, line in enumerate(shown) if line.startswith("  pinned to core "))
+            expect(shown[core + 1] == lines[0], f"{name}: {out}")
 
 
 def raw_controls(text):
