@@ -10,11 +10,6 @@ namespace {
 
 constexpr double z_975 = 1.959963984540054;  // the 97.5 % point of the standard normal
 
-double normal_cdf(double z)
-{
-	return 0.5 * std::erfc(-z / std::sqrt(2.0));
-}
-
 // The ranks of the values of x and y pooled, ties given their mean rank, and the sum over the
 // groups of ties of t^3 - t.
 struct pooled_ranks {
@@ -122,8 +117,9 @@ u_test mann_whitney(const std::vector<double>& x, const std::vector<double>& y)
 	} else {
 		const double n = n1 + n2;
 		const double sd = std::sqrt(n1 * n2 / 12 * ((n + 1) - r.tie_term / (n * (n - 1))));
-		// Every value the same: nothing tells the sets apart.
-		p = sd > 0 ? 2 * (1 - normal_cdf((larger - n1 * n2 / 2 - 0.5) / sd)) : 1;
+		// The normal tail as erfc, which keeps its digits where 1 - Phi(z) would round to 0;
+		// every value the same: nothing tells the sets apart.
+		p = sd > 0 ? std::erfc((larger - n1 * n2 / 2 - 0.5) / sd / std::sqrt(2.0)) : 1;
 	}
 	t.p = std::clamp(p, 0.0, 1.0);
 	return t;

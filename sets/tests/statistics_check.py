@@ -7,6 +7,7 @@ differences and the quantiles of U's distribution (by enumeration where the test
 
 usage: statistics_check.py PROBE [EMULATOR WORD...]
 """
+import collections
 import itertools
 import math
 import statistics
@@ -14,12 +15,16 @@ import subprocess
 import sys
 
 try:
-    from scipy import stats
+    from scipy import special, stats
 except ImportError:
     print("SKIP: SciPy is not installed (Debian's python3-scipy)")
     sys.exit(77)
 
-TOLERANCE = 1e-9
+# A figure agrees within both: 1e-9 absolute, and 1e-9 of itself (1 % where it is subnormal,
+# whose last bits a double no longer holds), so that a p of 1e-18 is checked as closely as 0.5.
+ABSOLUTE = 1e-9
+RELATIVE = 1e-9
+RELATIVE_SUBNORMAL = 1e-2
 
 # name: (x, y)
 CASES = {
@@ -37,6 +42,10 @@ CASES = {
     "large_shifted_one_percent": ([10.0 + 0.013 * ((17 * i) % 29) for i in range(40)],
                                   [10.1 + 0.013 * ((11 * i) % 31) for i in range(40)]),
     "all_values_the_same": ([4.08] * 5, [4.08] * 6),
+    # Fully apart: p is 7.07e-18, which 1 - Phi(z) rounds to 0; apart by 960 each, p is
+    # subnormal, below SciPy's normal tail (0 there).
+    "separated_fifty": ([2.0 + 0.01 * i for i in range(50)], [1.0 + 0.01 * i for i in range(50)]),
+    "separated_nine_hundred_sixty": ([3.0 + 0.001 * i for i in range(960)], [1.0 + 0.001 * i for i in range(960)]),
 }
 
 
@@ -67,10 +76,22 @@ def hodges_lehmann(x, y, exact):
     return estimate, d[k - 1], d[count - k]
 
 
+def deep_normal_tail(x, y):
+    """The two-sided p of the normal approximation from the logarithm of the tail, for where
+    SciPy's own tail underflows to 0."""
+    m, n = len(x), len(y)
+    u = sum(1.0 if a > b else 0.5 if a == b else 0.0 for a in x for b in y)
+    ties = sum(t ** 3 - t for t in collections.Counter(x + y).values())
+    sd = math.sqrt(m * n / 12 * ((m + n + 1) - ties / ((m + n) * (m + n - 1))))
+    z = (max(u, m * n - u) - m * n / 2 - 0.5) / sd
+    return 2 * math.exp(special.log_ndtr(-z))
+
+
 def close(a, b):
     if math.isnan(a) or math.isnan(b):
         return math.isnan(a) and math.isnan(b)
-    return abs(a - b) <= TOLERANCE * max(1.0, abs(b))
+    relative = RELATIVE_SUBNORMAL if 0 < abs(b) < sys.float_info.min else RELATIVE
+    return abs(a - b) <= ABSOLUTE and abs(a - b) <= relative * abs(b)
 
 
 def main():
@@ -78,7 +99,7 @@ def main():
     lines = "".join(" ".join(map(repr, x)) + " | " + " ".join(map(repr, y)) + "\n" for x, y in CASES.values())
     out = subprocess.run(probe, input=lines, capture_output=True, text=True, check=True).stdout.split("\n")
     failures = 0
-    print(f"{'case':34} {'U':>6} {'p (kelbo-sets)':>22} {'p (SciPy)':>22} method       HL shift and 95 % interval")
+    print(f"{'case':34} {'U':>6} {'p (kelbo-sets)':>24} {'p (SciPy)':>24} method  HL shift and 95 % interval")
     for (name, (x, y)), line in zip(CASES.items(), out):
         u, p, exact, estimate, lower, upper = (float(v) for v in line.split())
         scipy = stats.mannwhitneyu(x, y, alternative="two-sided", method="auto")
@@ -87,14 +108,16 @@ def main():
         # Every value the same: SciPy's normal approximation divides by a spread of 0 and
         # gives nan; nothing tells such sets apart, and kelbo-sets says p = 1.
         expected_p = 1.0 if math.isnan(scipy.pvalue) else scipy.pvalue
+        if expected_p == 0 and not expected_exact:
+            expected_p = deep_normal_tail(x, y)
         want = hodges_lehmann(x, y, expected_exact)
         ok = (close(u, scipy.statistic) and close(p, expected_p) and bool(exact) == expected_exact
               and all(close(a, b) for a, b in zip((estimate, lower, upper), want)))
-        print(f"{name:34} {u:6g} {p:22.17g} {scipy.pvalue:22.17g} {'exact' if exact else 'normal':12} "
+        print(f"{name:34} {u:6g} {p:24.17g} {scipy.pvalue:24.17g} {'exact' if exact else 'normal':7} "
               f"{estimate:.6g} [{lower:.6g}, {upper:.6g}]{'' if ok else '  FAIL'}")
         if not ok:
             failures += 1
-            print(f"  want U {scipy.statistic}, p {expected_p}, exact {expected_exact}, HL {want}")
+            print(f"  want U {scipy.statistic}, p {expected_p!r}, exact {expected_exact}, HL {want}")
     if len(out) < len(CASES):
         print("FAIL: the probe answered fewer cases than it was given")
         failures += 1
