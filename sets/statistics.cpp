@@ -164,17 +164,32 @@ shift hodges_lehmann(const std::vector<double>& x, const std::vector<double>& y)
 std::optional<std::pair<double, double>> median_interval(std::vector<double> values)
 {
 	const std::size_t n = values.size();
-	std::sort(values.begin(), values.end());
-	// The largest k with P(B <= k - 1) <= 2.5 % for B binomial of n and one half.
-	double below = 0, term = std::pow(0.5, static_cast<double>(n));
+	// The largest k with P(B <= k - 1) <= 2.5 % for B binomial of n and one half, from the
+	// binomial coefficients C(n, j) added up in doubles scaled by 2^-scale, so that nothing
+	// underflows however many runs: the sum below k, times 2^(scale - n), against 2.5 %.
+	// k stays at most (n + 1) / 2, so that the interval's ends are never reversed.
+	const auto limit_at = [n](long long scale) {
+		const long long e = static_cast<long long>(n) - scale;
+		return std::ldexp(0.025, static_cast<int>(std::clamp<long long>(e, -4096, 4096)));
+	};
+	double below = 0, term = 1;  // the sum of C(n, j) for j < k, and C(n, k), times 2^-scale
+	long long scale = 0;
+	double limit = limit_at(scale);
 	std::size_t k = 0;
-	while (k < n && below + term <= 0.025) {
+	while (2 * (k + 1) <= n + 1 && below + term <= limit) {
 		below += term;
-		term *= static_cast<double>(n - k) / static_cast<double>(k + 1);
+		term = term * static_cast<double>(n - k) / static_cast<double>(k + 1);
 		++k;
+		if (term > 0x1p512) {
+			below = std::ldexp(below, -512);
+			term = std::ldexp(term, -512);
+			scale += 512;
+			limit = limit_at(scale);
+		}
 	}
 	if (k == 0)
 		return std::nullopt;
+	std::sort(values.begin(), values.end());
 	return std::make_pair(values[k - 1], values[n - k]);
 }
 

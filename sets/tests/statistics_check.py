@@ -3,13 +3,15 @@
 p-value against SciPy's scipy.stats.mannwhitneyu(x, y, alternative="two-sided",
 method="auto"), whose defaults (use_continuity=True) are the ones kelbo-sets follows; the
 Hodges-Lehmann shift and its 95 % interval against a direct computation from all pairwise
-differences and the quantiles of U's distribution (by enumeration where the test is exact).
+differences and the quantiles of U's distribution (by enumeration where the test is exact);
+the 95 % interval of a set's median against scipy.stats.binom.
 
 usage: statistics_check.py PROBE [EMULATOR WORD...]
 """
 import collections
 import itertools
 import math
+import random
 import statistics
 import subprocess
 import sys
@@ -47,6 +49,10 @@ CASES = {
     "separated_fifty": ([2.0 + 0.01 * i for i in range(50)], [1.0 + 0.01 * i for i in range(50)]),
     "separated_nine_hundred_sixty": ([3.0 + 0.001 * i for i in range(960)], [1.0 + 0.001 * i for i in range(960)]),
 }
+
+# The sizes of sets whose median's interval is checked: none below 6, and past 1074, where
+# 2^-n is below the smallest double.
+MEDIAN_SIZES = [5, 6, 10, 1074, 1075, 1500, 100000]
 
 
 def u_frequencies(m, n):
@@ -94,9 +100,22 @@ def close(a, b):
     return abs(a - b) <= ABSOLUTE and abs(a - b) <= relative * abs(b)
 
 
+def median_interval(n):
+    """The k-th smallest and largest of 1 .. n: k the largest with P(B <= k - 1) <= 2.5 %, B
+    binomial of n and one half, which is the smallest j with P(B <= j) above it."""
+    j = max(int(stats.binom.ppf(0.025, n, 0.5)) - 2, 0)
+    while stats.binom.cdf(j, n, 0.5) <= 0.025:
+        j += 1
+    return (float(j), float(n - j + 1)) if j >= 1 else (math.nan, math.nan)
+
+
 def main():
     probe = sys.argv[2:] + [sys.argv[1]]
     lines = "".join(" ".join(map(repr, x)) + " | " + " ".join(map(repr, y)) + "\n" for x, y in CASES.values())
+    for n in MEDIAN_SIZES:
+        values = [float(v) for v in range(1, n + 1)]
+        random.Random(n).shuffle(values)
+        lines += "median " + " ".join(map(repr, values)) + "\n"
     out = subprocess.run(probe, input=lines, capture_output=True, text=True, check=True).stdout.split("\n")
     failures = 0
     print(f"{'case':34} {'U':>6} {'p (kelbo-sets)':>24} {'p (SciPy)':>24} method  HL shift and 95 % interval")
@@ -118,7 +137,14 @@ def main():
         if not ok:
             failures += 1
             print(f"  want U {scipy.statistic}, p {expected_p!r}, exact {expected_exact}, HL {want}")
-    if len(out) < len(CASES):
+    print(f"\n{'runs':>8}  median's 95 % interval (kelbo-sets)  (scipy.stats.binom)")
+    for n, line in zip(MEDIAN_SIZES, out[len(CASES):]):
+        got = tuple(float(v) for v in line.split())
+        want = median_interval(n)
+        ok = len(got) == 2 and all(close(a, b) for a, b in zip(got, want))
+        print(f"{n:8}  {str(got):34}  {want}{'' if ok else '  FAIL'}")
+        failures += not ok
+    if len(out) < len(CASES) + len(MEDIAN_SIZES):
         print("FAIL: the probe answered fewer cases than it was given")
         failures += 1
     sys.exit(1 if failures else 0)
