@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,8 +30,24 @@ struct u_test {
 // tie correction and a continuity correction.
 u_test mann_whitney(const std::vector<double>& x, const std::vector<double>& y);
 
-// P(U <= k) for sets of sizes m and n without ties, from the exact distribution.
+// P(U <= k) for sets of sizes m and n without ties, from the exact distribution; an error for
+// sets whose C(m + n, m) orders are more than a double holds.
 double exact_u_cdf(std::size_t m, std::size_t n, long long k);
+
+// The differences x_i - y_j of two sets, as doubles, against one value.
+struct difference_counts {
+	std::uint64_t below = 0, equal = 0, above = 0;
+};
+
+// Counts the differences x_i - y_j below, equal to and above a value in O(m + n), without
+// forming them; x and y sorted ascending, finite.
+difference_counts count_differences(const std::vector<double>& sorted_x, const std::vector<double>& sorted_y,
+                                    double value);
+
+// The k-th smallest (from 1) of the m n differences x_i - y_j, the very double that sorting
+// them all would put there, in at most 64 counts and no memory beyond x and y; x and y
+// sorted ascending, finite.
+double kth_difference(const std::vector<double>& sorted_x, const std::vector<double>& sorted_y, std::uint64_t k);
 
 struct shift {
 	double estimate = 0;                 // the median of the differences x - y

@@ -3,13 +3,12 @@
 p-value against SciPy's scipy.stats.mannwhitneyu(x, y, alternative="two-sided",
 method="auto"), whose defaults (use_continuity=True) are the ones kelbo-sets follows; the
 Hodges-Lehmann shift and its 95 % interval against a direct computation from all pairwise
-differences and the quantiles of U's distribution (by enumeration where the test is exact);
+differences and the quantiles of U's distribution (counted exactly where the test is exact);
 the 95 % interval of a set's median against scipy.stats.binom.
 
 usage: statistics_check.py PROBE [EMULATOR WORD...]
 """
 import collections
-import itertools
 import math
 import random
 import statistics
@@ -17,6 +16,7 @@ import subprocess
 import sys
 
 try:
+    import numpy
     from scipy import special, stats
 except ImportError:
     print("SKIP: SciPy is not installed (Debian's python3-scipy)")
@@ -27,6 +27,13 @@ except ImportError:
 ABSOLUTE = 1e-9
 RELATIVE = 1e-9
 RELATIVE_SUBNORMAL = 1e-2
+
+
+def lognormal(count, median, seed, decimals=None):
+    draw = random.Random(seed)
+    values = [median * draw.lognormvariate(0, 0.05) for _ in range(count)]
+    return [round(v, decimals) for v in values] if decimals is not None else values
+
 
 # name: (x, y)
 CASES = {
@@ -48,6 +55,16 @@ CASES = {
     # subnormal, below SciPy's normal tail (0 there).
     "separated_fifty": ([2.0 + 0.01 * i for i in range(50)], [1.0 + 0.01 * i for i in range(50)]),
     "separated_nine_hundred_sixty": ([3.0 + 0.001 * i for i in range(960)], [1.0 + 0.001 * i for i in range(960)]),
+    # Hundreds of runs a side, every difference's order statistic selected without forming
+    # them: ties in hundredths (many differences exactly 0 where the sets are alike), and full
+    # precision across 0.
+    "hundredths_three_hundred_against_four_hundred": (lognormal(300, 2.0, 300, 2), lognormal(400, 2.0 / 1.01, 400, 2)),
+    "hundredths_alike_four_hundred": (lognormal(400, 2.0, 41, 2), lognormal(400, 2.0, 42, 2)),
+    "no_ties_five_hundred_against_four_hundred_fifty": (lognormal(500, 2.0, 500), lognormal(450, 2.0, 450)),
+    # Exact with one set far larger: U's distribution of 8 against 300, and its tail at
+    # U = 0, 2 / C(308, 8) = 1.1e-15.
+    "eight_against_three_hundred_exact": (lognormal(8, 2.0 * 1.06, 18), lognormal(300, 2.0, 301)),
+    "three_hundred_against_eight_separated_exact": (lognormal(300, 3.0, 302), lognormal(8, 2.0, 9)),
 }
 
 # The sizes of sets whose median's interval is checked: none below 6, and past 1074, where
@@ -56,11 +73,16 @@ MEDIAN_SIZES = [5, 6, 10, 1074, 1075, 1500, 100000]
 
 
 def u_frequencies(m, n):
-    """How many arrangements give each U, by enumerating every choice of the x ranks."""
-    counts = [0] * (m * n + 1)
-    for chosen in itertools.combinations(range(m + n), m):
-        # U counts the pairs (x, y) with x above y: each x at place r is above r - (its index) ys.
-        counts[sum(r - i for i, r in enumerate(chosen))] += 1
+    """How many orders of m and n values give each U, by Mann and Whitney's recurrence over
+    the largest value, an x or a y: f(j, w, u) = f(j - 1, w, u - w) + f(j, w - 1, u)."""
+    f = [numpy.zeros(m * n + 1, dtype=numpy.int64) for _ in range(m + 1)]
+    for row in f:
+        row[0] = 1
+    for w in range(1, n + 1):
+        for j in range(1, m + 1):
+            f[j][w:] += f[j - 1][: m * n + 1 - w]
+    counts = [int(v) for v in f[m]]
+    assert sum(counts) == math.comb(m + n, m), "the counts overflowed 64 bits"
     return counts
 
 
@@ -72,7 +94,7 @@ def hodges_lehmann(x, y, exact):
         counts = u_frequencies(m, n)
         total = sum(counts)
         k, below = 0, 0
-        while below + counts[k] <= 0.025 * total:
+        while 40 * (below + counts[k]) <= total:
             below += counts[k]
             k += 1
     else:
@@ -118,7 +140,7 @@ def main():
         lines += "median " + " ".join(map(repr, values)) + "\n"
     out = subprocess.run(probe, input=lines, capture_output=True, text=True, check=True).stdout.split("\n")
     failures = 0
-    print(f"{'case':34} {'U':>6} {'p (kelbo-sets)':>24} {'p (SciPy)':>24} method  HL shift and 95 % interval")
+    print(f"{'case':48} {'U':>6} {'p (kelbo-sets)':>24} {'p (SciPy)':>24} method  HL shift and 95 % interval")
     for (name, (x, y)), line in zip(CASES.items(), out):
         u, p, exact, estimate, lower, upper = (float(v) for v in line.split())
         scipy = stats.mannwhitneyu(x, y, alternative="two-sided", method="auto")
@@ -132,7 +154,7 @@ def main():
         want = hodges_lehmann(x, y, expected_exact)
         ok = (close(u, scipy.statistic) and close(p, expected_p) and bool(exact) == expected_exact
               and all(close(a, b) for a, b in zip((estimate, lower, upper), want)))
-        print(f"{name:34} {u:6g} {p:24.17g} {scipy.pvalue:24.17g} {'exact' if exact else 'normal':7} "
+        print(f"{name:48} {u:6g} {p:24.17g} {scipy.pvalue:24.17g} {'exact' if exact else 'normal':7} "
               f"{estimate:.6g} [{lower:.6g}, {upper:.6g}]{'' if ok else '  FAIL'}")
         if not ok:
             failures += 1
