@@ -136,8 +136,9 @@ double kth_sorted(const std::vector<double>& x, const std::vector<double>& y, st
 // [m + n choose s]_q = prod over i = 1 .. s of (1 - q^(l + i)) / (1 - q^i), s the smaller size
 // and l the larger: s factors of O(s l) each. The distribution is symmetric about m n / 2 and
 // a factor only moves a coefficient upwards, so the coefficients up to m n / 2 are all that is
-// counted; each factor leaves the counts of [l + i choose i]_q, none negative, and those below
-// q^(l + i) are sums without a difference, exact where a double holds them.
+// counted. Each factor leaves the counts of [l + i choose i]_q, none negative; those below
+// q^(l + 1) are sums without a difference, exact where a double holds them, and the rest lose
+// little to the differences (doc/comparing.md gives the figure).
 struct u_distribution {
 	std::size_t smaller = 0, larger = 0;
 	std::vector<double> at_most;  // at_most[u]: the orders with U <= u, for u up to m n / 2
