@@ -57,7 +57,8 @@ struct shift {
 // The Hodges-Lehmann estimate of the shift of x against y, the median of all differences
 // x_i - y_j, and its 95 % interval: the k-th smallest and the k-th largest difference, where
 // k is the largest with P(U < k) <= 2.5 % (exactly where the test is exact, else by the
-// normal approximation with a continuity correction).
+// normal approximation with a continuity correction); each selected by kth_difference, in
+// time and memory that grow as m + n.
 shift hodges_lehmann(const std::vector<double>& x, const std::vector<double>& y);
 
 // The 95 % interval of the median of a set, from its order statistics and the binomial

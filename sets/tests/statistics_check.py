@@ -4,7 +4,8 @@ p-value against SciPy's scipy.stats.mannwhitneyu(x, y, alternative="two-sided",
 method="auto"), whose defaults (use_continuity=True) are the ones kelbo-sets follows; the
 Hodges-Lehmann shift and its 95 % interval against a direct computation from all pairwise
 differences and the quantiles of U's distribution (counted exactly where the test is exact);
-the 95 % interval of a set's median against scipy.stats.binom.
+the counts of differences against a value against all the differences; the 95 % interval
+of a set's median against scipy.stats.binom.
 
 usage: statistics_check.py PROBE [EMULATOR WORD...]
 """
@@ -66,6 +67,14 @@ CASES = {
     "eight_against_three_hundred_exact": (lognormal(8, 2.0 * 1.06, 18), lognormal(300, 2.0, 301)),
     "three_hundred_against_eight_separated_exact": (lognormal(300, 3.0, 302), lognormal(8, 2.0, 9)),
 }
+
+# The differences of a case counted against values: a difference itself where many are equal
+# (in hundredths), zero, and values past either end.
+COUNTED = [
+    ("hundredths_three_hundred_against_four_hundred", lambda d: [d[len(d) // 2], d[7], 0.0, d[0] - 1, d[-1] + 1]),
+    ("no_ties_five_hundred_against_four_hundred_fifty", lambda d: [d[len(d) // 3], d[-1], d[0], 0.0]),
+    ("ties_in_hundredths", lambda d: [d[0], d[-1], -0.0, 0.01]),
+]
 
 # The sizes of sets whose median's interval is checked: none below 6, and past 1074, where
 # 2^-n is below the smallest double.
@@ -138,6 +147,14 @@ def main():
         values = [float(v) for v in range(1, n + 1)]
         random.Random(n).shuffle(values)
         lines += "median " + " ".join(map(repr, values)) + "\n"
+    counted = []
+    for name, values_of in COUNTED:
+        x, y = CASES[name]
+        differences = sorted(a - b for a in x for b in y)
+        for v in values_of(differences):
+            counted.append((name, v, (sum(d < v for d in differences), sum(d == v for d in differences),
+                                      sum(d > v for d in differences))))
+            lines += f"count {v!r} " + " ".join(map(repr, x)) + " | " + " ".join(map(repr, y)) + "\n"
     out = subprocess.run(probe, input=lines, capture_output=True, text=True, check=True).stdout.split("\n")
     failures = 0
     print(f"{'case':48} {'U':>6} {'p (kelbo-sets)':>24} {'p (SciPy)':>24} method  HL shift and 95 % interval")
@@ -166,7 +183,13 @@ def main():
         ok = len(got) == 2 and all(close(a, b) for a, b in zip(got, want))
         print(f"{n:8}  {str(got):34}  {want}{'' if ok else '  FAIL'}")
         failures += not ok
-    if len(out) < len(CASES) + len(MEDIAN_SIZES):
+    print(f"\n{'case':48} {'value':>22}  below, equal, above (kelbo-sets)  (all differences)")
+    for (name, v, want), line in zip(counted, out[len(CASES) + len(MEDIAN_SIZES):]):
+        got = tuple(int(c) for c in line.split())
+        ok = got == want
+        print(f"{name:48} {v:22.17g}  {str(got):33}  {want}{'' if ok else '  FAIL'}")
+        failures += not ok
+    if len(out) < len(CASES) + len(MEDIAN_SIZES) + len(counted):
         print("FAIL: the probe answered fewer cases than it was given")
         failures += 1
     sys.exit(1 if failures else 0)
