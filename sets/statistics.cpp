@@ -229,6 +229,8 @@ difference_counts count_differences(const std::vector<double>& sorted_x, const s
 {
 	require_sorted(sorted_x);
 	require_sorted(sorted_y);
+	if (std::isnan(value))
+		throw std::invalid_argument("differences counted against a value that is not a number");
 	return count_sorted(sorted_x, sorted_y, value);
 }
 
