@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "run_limits.h"
+
 namespace kelbo_sets {
 
 const char* const usage_text =
@@ -112,7 +114,7 @@ command_line read_command_line(const std::vector<std::string>& args)
 		else if (run && option == "--kelbo")
 			c.set.kelbo = next();
 		else if (run && option == "--cpu")
-			c.set.cpu = whole_number(next(), "--cpu", 0, 4095);
+			c.set.cpu = whole_number(next(), "--cpu", 0, max_cpu);
 		else if (run && option == "--launcher")
 			c.set.launcher = split_words(next());
 		else if (run && option == "--precision")
@@ -133,8 +135,8 @@ command_line read_command_line(const std::vector<std::string>& args)
 	if (c.what == command::run) {
 		if (operands.size() != 2)
 			throw usage_error("run takes FIB_ARG and REPETS");
-		c.set.fib_arg = whole_number(operands[0], "FIB_ARG", 0, 10000);
-		c.set.repets = whole_number(operands[1], "REPETS", 1, 2147483647);
+		c.set.fib_arg = whole_number(operands[0], "FIB_ARG", min_fib_arg, max_fib_arg);
+		c.set.repets = whole_number(operands[1], "REPETS", min_repets, max_repets);
 		if (c.set.precision_percent && c.set.max_runs < c.set.runs)
 			throw usage_error("--max-runs is below the number of runs");
 		if (c.set.launcher.empty() && std::getenv("KELBO_SETS_LAUNCHER") && *std::getenv("KELBO_SETS_LAUNCHER"))

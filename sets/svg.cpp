@@ -6,28 +6,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "escaped_text.h"
 #include "files.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
-
-namespace {
-
-std::string escaped(const std::string& text)
-{
-	std::string e;
-	for (char c : text)
-		switch (c) {
-		case '<': e += "&lt;"; break;
-		case '>': e += "&gt;"; break;
-		case '&': e += "&amp;"; break;
-		case '"': e += "&quot;"; break;
-		default: e += c;
-		}
-	return e;
-}
-
-}  // namespace
 
 void write_svg(const std::string& path, const std::vector<named_record>& records, bool force)
 {
@@ -75,7 +58,7 @@ void write_svg(const std::string& path, const std::vector<named_record>& records
 			    << i + 1 << ": " << fixed_text(s[i], 2) << " s</title></circle>\n";
 		}
 		svg << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 20 << "\" text-anchor=\"middle\">"
-		    << escaped(name) << "</text>\n"
+		    << escaped(name, text_for::xml) << "</text>\n"
 		    << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 36
 		    << "\" text-anchor=\"middle\" fill=\"#555\" font-size=\"11\">" << s.size() << " runs: minimum "
 		    << fixed_text(minimum, 2) << " s</text>\n"
@@ -88,7 +71,7 @@ void write_svg(const std::string& path, const std::vector<named_record>& records
 	const std::string text = svg.str();
 	const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
 	if (std::fclose(file) != 0 || !written)
-		throw std::runtime_error("cannot write " + path);
+		throw std::runtime_error("cannot write " + escaped(path));
 }
 
 }  // namespace kelbo_sets
