@@ -100,9 +100,10 @@ def shim(name, text):
 
 words = " ".join(emulator)
 if emulator:
-    # The emulated kelbo-sets, as PATH finds it; under qemu-user it starts each run of the
-    # emulated kelbo with the emulator (KELBO_SETS_LAUNCHER, below).
-    shim("kelbo-sets", f'exec {words} "{programs}/kelbo-sets{exe}" "$@"\n')
+    # The emulated programs, as PATH finds them; under qemu-user kelbo-sets starts each run of
+    # the emulated kelbo with the emulator (KELBO_SETS_LAUNCHER, below).
+    for program in ("kelbo-sets", "kelbo"):
+        shim(program, f'exec {words} "{programs}/{program}{exe}" "$@"\n')
 # The launcher of the --launcher example: it takes the two words the example gives it and
 # runs the program with the target's emulator, if any.
 shim("qemu-aarch64-static", '[ "$1" = -L ] && [ "$2" = /usr/aarch64-linux-gnu ] || '
