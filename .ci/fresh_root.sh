@@ -136,12 +136,13 @@ for name in "${names[@]}"; do
 	echo "== step: the $name line of ${files[$name]}"
 	echo "== in a fresh $suite root, as root, in a clone of the tree, the $name line of ${files[$name]}:"
 	echo "${lines[$name]}"
+	start=$SECONDS
 	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
 		SHELL=/bin/bash PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
 		/bin/sh -c "${lines[$name]}" </dev/null 2>&1; then
-		echo "== ok: the $name line of ${files[$name]}"
+		echo "== ok: the $name line of ${files[$name]}, in $((SECONDS - start)) s"
 	else
-		echo "== FAIL: the $name line of ${files[$name]}, status $?"
+		echo "== FAIL: the $name line of ${files[$name]}, status $?, after $((SECONDS - start)) s"
 		status=1
 	fi
 	# The tests' JUnit files, with each skip's reason, outlive the root (.ci/skips.sh).
