@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # The Debian source package (debian/) as Debian's own tools build and check it, in a fresh
 # root that .ci/fresh_root.sh --debian made and throws away afterwards: dpkg-buildpackage with
-# the suite, lintian on the .changes, autopkgtest on the built package (null server: the root
-# is the testbed), piuparts (install, upgrade from the release's own CPack package, remove,
-# purge), blhc on the build log and reprotest on the source package. Each tool's line says
-# how long it took; every tool runs even when one before it failed, and the script fails at the
-# end naming each that did.
+# the suite, in a clone where the README's build ran first, lintian on the .changes,
+# autopkgtest on the built package (null server: the root is the testbed), piuparts (install,
+# upgrade from the release's own CPack package, remove, purge), blhc on the build log and
+# reprotest on the source package. Each tool's line says how long it took; every tool runs
+# even when one before it failed, and the script fails at the end naming each that did.
 #
-# usage: debian_package.sh BASE_TARBALL BUILD_LINE, as root, at the top of a clone of the tree,
-# on the Debian release that the root is of; BASE_TARBALL is the root as debootstrap made it,
-# for piuparts' own roots; BUILD_LINE is a file that holds CONTRIBUTING.md's line that builds
-# the source package with the suite, which runs first, exactly as written, in the fresh root.
+# usage: debian_package.sh BASE_TARBALL README_LINE BUILD_LINE, as root, at the top of a clone
+# of the tree, on the Debian release that the root is of; BASE_TARBALL is the root as
+# debootstrap made it, for piuparts' own roots; README_LINE is a file that holds the README's
+# line that builds and runs kelbo, which runs first, so that the clone holds a build as a
+# user's clone does; BUILD_LINE is a file that holds CONTRIBUTING.md's line that builds the
+# source package with the suite, which runs next, exactly as written, in the same clone.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: debian_package.sh BASE_TARBALL BUILD_LINE" >&2; exit 2; }
-base=$1 build_line=$2
+[ $# -eq 3 ] || { echo "usage: debian_package.sh BASE_TARBALL README_LINE BUILD_LINE" >&2; exit 2; }
+base=$1 readme_line=$2 build_line=$3
 tree=$PWD
 [ -f "$base" ] || { echo "FAIL: no base tarball $base"; exit 1; }
+[ -f "$readme_line" ] || { echo "FAIL: no README line $readme_line"; exit 1; }
 [ -f "$build_line" ] || { echo "FAIL: no build line $build_line"; exit 1; }
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 mirror=$(awk '$1 == "deb" && $3 == suite { print $2; exit }' suite="$suite" /etc/apt/sources.list)
@@ -25,11 +28,12 @@ export DEBIAN_FRONTEND=noninteractive
 jobs=$(nproc)
 failed=()
 
-# Runs a tool's command, prints a line with its time, and records it when it fails.
+# Runs a tool's command, marked as the stage's step (.ci/stage.sh), prints a line with its
+# time, and records it when it fails.
 timed() {
 	local name=$1 start=$SECONDS status=0
 	shift
-	echo "== $name: $*"
+	echo "== step: $name ($*)"
 	"$@" || status=$?
 	echo "== time: $name took $((SECONDS - start)) s$([ "$status" -eq 0 ] || echo ", FAILED with status $status")"
 	[ "$status" -eq 0 ] || failed+=("$name")
@@ -45,7 +49,15 @@ install_all() {
 		bash .ci/deps.sh --build linux-x86_64
 }
 
-# The build with the suite, by CONTRIBUTING.md's line as it stands, first in the fresh root: it
+# The README's build first, in the clone itself: its build/ is what dpkg-source must leave out
+# of the source package (debian/source/options), as git does.
+readme_build() {
+	sh -e "$readme_line" >"$out/readme-build.log" 2>&1 || { tail -30 "$out/readme-build.log"; return 1; }
+	tail -1 "$out/readme-build.log"
+}
+timed readme-build readme_build
+
+# The build with the suite, by CONTRIBUTING.md's line as it stands, next in the same clone: it
 # installs what it needs, makes the orig tarball beside the tree and runs dpkg-buildpackage.
 # When it fails, once more without the suite, so that the tools after it have a package to
 # check (the stage fails all the same).

@@ -6,11 +6,12 @@
 # of the root, so that none finds what another installed (they share apt's download cache).
 #
 # usage: fresh_root.sh [--debian] SUITE (bookworm, trixie), as root, from inside the tree. The
-# lines are the code blocks after the markers <!-- ci: build-and-run --> and <!-- ci: test -->
-# in README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a missing marker
-# fails. With --debian the one line is .ci/debian_package.sh instead, the Debian source
-# package's build and checks, given the root as debootstrap made it for piuparts' own roots
-# and the build's line of CONTRIBUTING.md, after <!-- ci: source-package -->, to build with.
+# lines are the code blocks after the markers <!-- ci: build-and-run -->, <!-- ci: test --> and
+# <!-- ci: deb --> in README.md and <!-- ci: cross --> in CONTRIBUTING.md, a cross target's; a
+# missing marker fails. With --debian the one line is .ci/debian_package.sh instead, the Debian source
+# package's build and checks, given the root as debootstrap made it for piuparts' own roots,
+# the README's build-and-run line to build with first in the same clone, and the build's line
+# of CONTRIBUTING.md, after <!-- ci: source-package -->, to build the source package with.
 # The clone is of the commit checked out: what is not committed is not tried.
 set -euo pipefail
 debian=
@@ -36,10 +37,13 @@ marked_block() {
 		}' "$tree/$1"
 }
 
-names=(build-and-run test cross)
-declare -A lines files=([build-and-run]=README.md [test]=README.md [cross]=CONTRIBUTING.md)
+names=(build-and-run test deb cross)
+declare -A lines files=([build-and-run]=README.md [test]=README.md [deb]=README.md [cross]=CONTRIBUTING.md)
 if [ -n "$debian" ]; then
-	names=(debian) files=([debian]=.ci/debian_package.sh) lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz /root/source-package.sh")
+	names=(debian) files=([debian]=.ci/debian_package.sh)
+	lines=([debian]="bash .ci/debian_package.sh /root/base.tar.gz /root/readme-build.sh /root/source-package.sh")
+	readme_line=$(marked_block README.md build-and-run) && [ -n "$readme_line" ] ||
+		{ echo "FAIL: README.md needs exactly one line <!-- ci: build-and-run --> right before a code block"; exit 1; }
 	build_line=$(marked_block CONTRIBUTING.md source-package) && [ -n "$build_line" ] ||
 		{ echo "FAIL: CONTRIBUTING.md needs exactly one line <!-- ci: source-package --> right before a code block"; exit 1; }
 else
@@ -102,6 +106,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+echo "== step: debootstrap"
 echo "== debootstrap --variant=minbase $suite from $mirror"
 start=$SECONDS
 run_and_wait debootstrap --variant=minbase "$suite" "$base" "$mirror" >"$work/debootstrap.log" 2>&1 ||
@@ -125,16 +130,19 @@ for name in "${names[@]}"; do
 	git clone -q "$tree" "$root/root/kelbo"
 	if [ -n "$debian" ]; then
 		tar -C "$base" -czf "$root/root/base.tar.gz" .
+		echo "$readme_line" >"$root/root/readme-build.sh"
 		echo "$build_line" >"$root/root/source-package.sh"
 	fi
+	echo "== step: the $name line of ${files[$name]}"
 	echo "== in a fresh $suite root, as root, in a clone of the tree, the $name line of ${files[$name]}:"
 	echo "${lines[$name]}"
+	start=$SECONDS
 	if run_and_wait setsid --wait chroot "$root" /usr/bin/env -i -C /root/kelbo HOME=/root USER=root LOGNAME=root \
 		SHELL=/bin/bash PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
 		/bin/sh -c "${lines[$name]}" </dev/null 2>&1; then
-		echo "== ok: the $name line of ${files[$name]}"
+		echo "== ok: the $name line of ${files[$name]}, in $((SECONDS - start)) s"
 	else
-		echo "== FAIL: the $name line of ${files[$name]}, status $?"
+		echo "== FAIL: the $name line of ${files[$name]}, status $?, after $((SECONDS - start)) s"
 		status=1
 	fi
 	# The tests' JUnit files, with each skip's reason, outlive the root (.ci/skips.sh).

@@ -8,11 +8,14 @@
 # skips, its reasons as unknown. A build that is gone by then (a fresh root's) leaves its files
 # in KELBO_JUNIT_DIR, which .ci/stage.sh gives each stage.
 #
-# usage: skips.sh LOG STAMP RECORDS: the stage's log, a file made when the stage started (the
-# JUnit files not newer than it are an earlier run's), and the file to write "TEST<TAB>REASON"
-# a line into, for .ci/run's sum over the stages.
+# The same files give the stage's totals: its results, passed, failed and skipped.
+#
+# usage: skips.sh LOG STAMP RECORDS TOTALS: the stage's log, a file made when the stage started
+# (the JUnit files not newer than it are an earlier run's), the file to write "TEST<TAB>REASON"
+# a line into, and the file to write "RESULTS PASSED FAILED SKIPPED" into, for .ci/run's sums
+# over the stages.
 set -euo pipefail
-log=${1:?usage: skips.sh LOG STAMP RECORDS} stamp=${2:?} records=${3:?}
+log=${1:?usage: skips.sh LOG STAMP RECORDS TOTALS} stamp=${2:?} records=${3:?} totals=${4:?}
 
 # The reasons, "TEST<TAB>REASON" a line, of every skipped test in the JUnit files given.
 reasons() {
@@ -75,6 +78,28 @@ if ((${#files[@]})); then
 		reason_of[$name]=$reason
 	done < <(reasons "${files[@]}")
 fi
+
+# The counts in each file's <testsuite> tag, which CTest writes over several lines: a skipped
+# test is one that did not run (SKIP_RETURN_CODE) or is disabled.
+awk '
+	FNR == 1 { tag = 0 }
+	/<testsuite[ \t>]/ { tag = 1 }
+	tag {
+		line = $0
+		while (match(line, /(^|[ \t])(tests|failures|skipped|disabled)="[0-9]+"/)) {
+			pair = substr(line, RSTART, RLENGTH)
+			sub(/^[ \t]/, "", pair)
+			split(pair, field, "=")
+			gsub(/"/, "", field[2])
+			n[field[1]] += field[2]
+			line = substr(line, RSTART + RLENGTH)
+		}
+		if ($0 ~ />/) tag = 0
+	}
+	END {
+		skipped = n["skipped"] + n["disabled"]
+		print n["tests"] + 0, n["tests"] - n["failures"] - skipped, n["failures"] + 0, skipped
+	}' "${files[@]}" /dev/null >"$totals"
 
 # The skipped tests of every CTest run in the log, in its order.
 : >"$records"

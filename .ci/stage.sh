@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs one stage of CI for make (.ci/stages.mk): COMMAND by bash, with no terminal, its output
 # into build/ci/NAME.log and its seconds and result beside it (NAME.seconds, NAME.state). While
-# it runs, a line a minute tells how far it is: its workflow step and the tests of that step
-# done out of their total. The log ends with the stage's skipped tests, grouped by reason
-# (.ci/skips.sh, which also leaves them in NAME.skipped for .ci/run's sum). A failed stage's
-# log is printed as soon as it fails; .ci/run prints the others at the end.
+# it runs, a line a minute tells how far it is: its step (a workflow's, or the one its script
+# marks with a line "== step: WHAT") and the tests of that step done out of their total. The
+# log ends with the stage's skipped tests, grouped by reason (.ci/skips.sh, which also leaves
+# them in NAME.skipped and the stage's totals in NAME.results for .ci/run's sums). A failed
+# stage's log is printed as soon as it fails; .ci/run prints the others at the end.
 #
 # usage: stage.sh NAME COMMAND, from the top of the tree.
 set -u
@@ -17,17 +18,21 @@ echo "CI: stage $name started"
 export KELBO_JUNIT_DIR=$PWD/$logs/$name.junit
 mkdir -p "$KELBO_JUNIT_DIR"
 
-# Where the stage is: the last workflow step that its log names, and the last line of CTest's
-# progress ("12/246 Test #40: ...") or Ninja's ("[12/40] ...") after it; else its last line.
+# Where the stage is: the last step that a script of the stage marks in its log ("== step:
+# WHAT", as .ci/fresh_root.sh, .ci/debian_package.sh and release/reproducible.sh print them),
+# the last workflow step after it, and the last line of CTest's progress ("12/246 Test #40:
+# ...") or Ninja's ("[12/40] ...") after that; else its last line.
 progress() {
 	awk '
 		/[^ \t]/ { last = substr($0, 1, 100) }
+		/^== step: / { mark = substr($0, 10, 100); step = ""; at = "" }
 		/^Executing workflow step [0-9]+ of [0-9]+:/ { step = $0; sub(/^Executing workflow /, "", step); sub(/:/, ",", step); at = "" }
 		/^Test project / { at = "" }
 		/^ *[0-9]+\/[0-9]+ Test +#/ { split($1, n, "/"); at = n[1] " of " n[2] " tests done" }
 		/^\[[0-9]+\/[0-9]+\] / { s = $1; gsub(/[][]/, "", s); split(s, n, "/"); at = n[1] " of " n[2] " build steps done" }
 		END {
-			line = step
+			line = mark
+			if (step != "") line = line (line != "" ? "; " : "") step
 			if (at != "") line = line (line != "" ? ": " : "") at
 			print (line != "" ? line : "its last line: " last)
 		}' "$log"
@@ -58,7 +63,7 @@ kill "$reporter" 2>/dev/null
 wait "$reporter" 2>/dev/null
 seconds=$((SECONDS - start))
 echo "$seconds" >"$logs/$name.seconds"
-bash .ci/skips.sh "$log" "$logs/$name.start" "$logs/$name.skipped" >>"$log" 2>&1 ||
+bash .ci/skips.sh "$log" "$logs/$name.start" "$logs/$name.skipped" "$logs/$name.results" >>"$log" 2>&1 ||
 	echo "== the skipped tests of stage $name could not be listed" >>"$log"
 skipped=$(wc -l <"$logs/$name.skipped" 2>/dev/null || echo "?")
 if [ "$status" -eq 0 ]; then

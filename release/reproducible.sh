@@ -25,7 +25,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset SOURCE_DATE_EPOCH
 
-# build FOLDER UMASK TZ LC_ALL: the release of the commit, made in FOLDER.
+# build FOLDER UMASK TZ LC_ALL: the release of the commit, made in FOLDER. Its log is kept
+# aside; release/build.sh's own lines, which say each target's start and end, are shown as
+# they come, marked as CI's step (.ci/stage.sh).
 build() {
 	local folder=$1
 	mkdir -p "$folder"
@@ -36,7 +38,8 @@ build() {
 		umask "$2"
 		export TZ=$3 LC_ALL=$4
 		bash release/build.sh --untested
-	) >"$work/log" 2>&1 || { cat "$work/log"; echo "FAIL: the build in $folder failed"; exit 1; }
+	) 2>&1 | tee "$work/log" | sed -u -n 's|^release/build\.sh: |== step: release/build.sh: |p' ||
+		{ cat "$work/log"; echo "FAIL: the build in $folder failed"; exit 1; }
 }
 
 a=$work/a b=${second:-$work/one/two/three/b}
