@@ -32,7 +32,7 @@ int dispatch(const std::vector<std::string>& args)
 	const command_line c = read_command_line(args);
 	switch (c.what) {
 	case command::help:
-		std::cout << usage_text;
+		std::cout << usage_text(c.help_of);
 		break;
 	case command::version:
 		std::cout << "kelbo-sets " << kelbo_sets_version << "\n";
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
 	try {
 		return dispatch(std::vector<std::string>(argv + 1, argv + argc));
 	} catch (const usage_error& e) {
-		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text;
+		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text();
 		return 2;
 	} catch (const std::bad_alloc&) {
 		std::cerr << "kelbo-sets: out of memory\n";

@@ -300,6 +300,21 @@ def launcher_starts_the_program():
     expect(status == 0 and r["launcher"] == ["env", "-u", "UNSET"] and len(r["runs"]) == 2, f"{status} {err}")
 
 
+@case
+def empty_launcher_overrides_the_variable():
+    if QEMU:
+        raise Skip("the emulator is the launcher of every case here")
+    with open("script", "w") as f:
+        f.write(report(0.3) + "\n")
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "set.json", "--kelbo", env("STAND_IN"),
+                                  "--launcher", "",
+                                  extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "no-such-launcher"})
+    expect(status == 0 and load()["launcher"] == [] and seconds(load()) == [0.3], f"{status} {err}")
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "blank.json", "--kelbo", env("STAND_IN"),
+                                  extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": " \t "})
+    expect(status == 2 and "KELBO_SETS_LAUNCHER holds no word" in err, f"a blank variable: {status} {err}")
+
+
 USAGE = {
     "no_command": [],
     "unknown_command": ["runs"],
@@ -314,6 +329,10 @@ USAGE = {
     "show_nothing": ["show"],
     "compare_one": ["compare", "a.json"],
     "show_run_option": ["show", "-n", "3", "a.json"],
+    "run_force_value": ["run", "20", "3", "--force=no"],
+    "show_markdown_value": ["show", "--markdown=yes", "a.json"],
+    "svg_force_value": ["compare", "--svg", "p.svg", "--force=1", "a.json", "b.json"],
+    "precision_max_runs_5": ["run", "20", "3", "-n", "3", "--precision", "1%", "--max-runs", "5"],
 }
 
 
@@ -325,6 +344,27 @@ def usage_errors():
                f"{name}: status {status}, {err!r}")
     status, out, err = kelbo_sets("--help")
     expect(status == 0 and out.startswith("usage: kelbo-sets run FIB_ARG REPETS") and err == "", f"--help {status}")
+
+
+# a command's arguments with a request for help: the first line of what it prints
+HELP = {
+    "run": (["run", "--help"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
+    "run_short": (["run", "-h"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
+    "run_after_operands": (["run", "20", "x", "--help"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
+    "show": (["show", "--help"], "usage: kelbo-sets show [--markdown]"),
+    "compare": (["compare", "-h", "a.json"], "usage: kelbo-sets compare [--markdown]"),
+}
+
+
+@case
+def each_command_prints_its_usage():
+    for name, (args, first) in HELP.items():
+        status, out, err = kelbo_sets(*args)
+        lines = out.splitlines()
+        expect(status == 0 and err == "" and lines[0].startswith(first), f"{name}: status {status}, {out!r} {err!r}")
+        expect(not any(line.startswith("       kelbo-sets") for line in lines), f"{name}: another command's usage: {out!r}")
+    status, out, err = kelbo_sets("run", "20", "--", "--help")
+    expect(status == 2 and "REPETS is '--help'" in err, f"--help after --: {status} {err!r}")
 
 
 # Records: made by hand from one written by a set, then broken.
