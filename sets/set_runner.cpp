@@ -29,22 +29,32 @@ const char* const kelbo_file = "kelbo.exe";
 const char* const kelbo_file = "kelbo";
 #endif
 
+// The path that is recorded and runs: absolute, with its folder as the system resolves it, so
+// that no "./" or ".." stays (a lexical normalisation would take a link's ".." wrongly).
+std::string normalised(const fs::path& path)
+{
+	const fs::path absolute = fs::absolute(path);
+	std::error_code error;
+	const fs::path folder = fs::canonical(absolute.parent_path(), error);
+	return error ? absolute.lexically_normal().string() : (folder / absolute.filename()).string();
+}
+
 std::string find_kelbo(const std::string& given)
 {
 	if (!given.empty()) {
 		std::error_code error;
 		if (!fs::is_regular_file(given, error))
 			throw std::runtime_error("no program " + given + " (--kelbo)");
-		return fs::absolute(given).string();
+		return normalised(given);
 	}
 	if (auto folder = own_folder()) {
 		const fs::path beside = fs::path(*folder) / kelbo_file;
 		std::error_code error;
 		if (fs::is_regular_file(beside, error))
-			return beside.string();
+			return normalised(beside);
 	}
 	if (auto on_path = find_on_path(kelbo_file))
-		return fs::absolute(*on_path).string();
+		return normalised(*on_path);
 	throw std::runtime_error(std::string("no ") + kelbo_file +
 	                         " beside kelbo-sets or on PATH: name it with --kelbo PATH");
 }

@@ -211,6 +211,54 @@ def interrupt_stops_the_set():
     expect(runs_made() == 3, f"{runs_made()} runs made")
 
 
+# the folder given to --kelbo: the folder recorded
+KELBO_PATHS = {
+    "dot": ("./here", "here"),
+    "dot_dot": ("here/../here", "here"),
+}
+
+# folders whose names sha256sum would escape, which no Windows name holds
+ODD_FOLDERS = {
+    "backslash": ("back\\slash", "back\\slash"),
+    "line_end": ("line\nend", "line\nend"),
+}
+
+
+def check_recorded_paths(folders):
+    name = os.path.basename(env("STAND_IN"))
+    with open("script", "w") as f:
+        f.write(report(0.3) + "\n")
+    with open(env("STAND_IN"), "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    for case_name, (given, recorded) in folders.items():
+        os.makedirs(recorded, exist_ok=True)
+        shutil.copy(env("STAND_IN"), os.path.join(recorded, name))
+        status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", case_name + ".json", "--kelbo",
+                                      given + "/" + name, *launcher(), extra_env={"KELBO_SETS_SCRIPT": "script"})
+        expect(status == 0, f"{case_name}: status {status}: {err}")
+        program = load(case_name + ".json")["program"]
+        if WINDOWS:
+            path = program["path"]
+            expect(path.endswith("\\" + recorded + "\\" + name) and "\\.\\" not in path and "\\..\\" not in path and
+                   "/" not in path, f"{case_name}: {path!r}")
+        else:
+            want = os.path.join(os.path.realpath("."), recorded, name)
+            expect(program["path"] == want, f"{case_name}: {program['path']!r}, want {want!r}")
+        expect(program["sha256"] == digest, f"{case_name}: SHA-256 {program['sha256']}")
+
+
+@case
+def program_path_is_recorded_normalised():
+    check_recorded_paths(KELBO_PATHS)
+
+
+@case
+def program_path_with_a_backslash_or_a_line_end():
+    if WINDOWS:
+        raise Skip("a Windows name holds no backslash and no line end")
+    check_recorded_paths(ODD_FOLDERS)
+
+
 @case
 def existing_output_is_refused_before_any_run():
     with open("set.json", "w") as f:
