@@ -177,6 +177,7 @@ ALMOST = {
     "trailing_text": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\nx",
     "two_lines": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n",
     "empty": "",
+    "figure_beyond_a_double": " 3 iteracji fib(20) trwalo " + "9" * 400 + ".000000 sek. \\r\\n",
 }
 
 
