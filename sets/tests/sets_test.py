@@ -317,6 +317,16 @@ def outliers_say_their_side():
 
 
 @case
+def runs_too_short_to_time_say_so():
+    status, out, err = scripted_set([report(0.00)] * 3)
+    w = load()["warnings"]
+    expect(status == 0 and any("the runs take 0.00 s, below the hundredth of a second that the report shows: they cannot "
+                               "be timed" in x and "fib_arg at least 12 more, such as 32 3" in x for x in w), f"{status} {w}")
+    # Other processes' time shows in tenths of a second: none that shows as 0.0 is a warning.
+    expect(not any("used 0.0 s" in x for x in w), w)
+
+
+@case
 def quiet_figures_give_no_warning_of_the_set():
     status, out, err = scripted_set([report(f) for f in [2.40, 2.41, 2.40, 2.42, 2.41, 2.40]])
     # Only the warnings of the figures: the machine's own state is the machine's.
