@@ -17,6 +17,9 @@ std::optional<std::string> find_on_path(const std::string& name);
 // exists, emptied. Throws std::runtime_error saying why it cannot.
 std::FILE* create_output(const std::string& path, bool force);
 
+// The system's text for an error code of Windows (GetLastError), without its full stop.
+std::string windows_error_text(unsigned long code);
+
 // Where the console would show the UTF-8 text (× and –) in another code page (Windows), it is
 // switched to UTF-8 until the program ends.
 void use_utf8_console();

@@ -31,6 +31,19 @@ std::optional<std::string> find_on_path(const std::string& name)
 	return std::string(buffer, n);
 }
 
+std::string windows_error_text(unsigned long code)
+{
+	char* text = nullptr;
+	const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+	                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+	                               nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+	std::string message = n ? std::string(text, n) : "error " + std::to_string(code);
+	LocalFree(text);
+	while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+		message.pop_back();
+	return message;
+}
+
 std::FILE* create_output(const std::string& path, bool force)
 {
 	const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (force ? _O_TRUNC : _O_EXCL);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 
 #include "child_run.h"
@@ -22,6 +23,9 @@ namespace kelbo_sets {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The most of a run's output that is read: a report line is under 100 bytes.
+constexpr std::size_t most_output = 4096;
 
 #ifdef _WIN32
 const char* const kelbo_file = "kelbo.exe";
@@ -98,10 +102,56 @@ bool precise_enough(const std::vector<double>& seconds, double percent, double& 
 	return width <= percent;
 }
 
+// What a run was: a figure, or why the set stops at it.
+struct run_outcome {
+	std::optional<double> seconds;
+	std::string stopped;
+	int status = 0;
+};
+
+run_outcome judge(const child_result& c, const std::string& which, const set_options& o)
+{
+	if (c.stopped) {
+		const auto stop = stop_requested();
+		return {std::nullopt, stop->cause + " during " + which + ", which is not counted", stop->exit_status};
+	}
+	if (!c.started)
+		return {std::nullopt, which + ": " + c.error, 1};
+	if (c.too_much)
+		return {std::nullopt,
+		        which + ": kelbo printed more than " + std::to_string(most_output) +
+		            " bytes, which is no report line, and was ended; it began " + shown(c.output),
+		        1};
+	if (!c.exited)
+		return {std::nullopt, which + ": kelbo was ended by " + c.ended_by + ", after printing " + shown(c.output), 1};
+	if (c.exit_status != 0)
+		return {std::nullopt,
+		        which + ": kelbo exited with status " + std::to_string(c.exit_status) + ", after printing " +
+		            shown(c.output),
+		        1};
+	const auto seconds = read_report_line(c.output, o.fib_arg, o.repets);
+	if (!seconds)
+		return {std::nullopt,
+		        which + ": kelbo printed " + shown(c.output) + ", not the one report line of " +
+		            std::to_string(o.fib_arg) + " " + std::to_string(o.repets),
+		        1};
+	return {seconds, "", 0};
+}
+
+// A set without a run leaves no record, which show would refuse.
+const char* const no_record = "no run was measured, so no record is written";
+
+std::string the_runs(std::size_t n)
+{
+	return n == 1 ? "the 1 run before is" : "the " + std::to_string(n) + " runs before are";
+}
+
 }  // namespace
 
 int run_set(const set_options& o)
 {
+	// First: from here on a signal ends nothing half done, and every file is cleaned up.
+	catch_stop_requests();
 	record r;
 	r.kelbo_sets_version = kelbo_sets_version;
 	r.fib_arg = o.fib_arg;
@@ -110,7 +160,16 @@ int run_set(const set_options& o)
 	const std::string program_path = find_kelbo(o.kelbo);
 	r.ran.path = program_path;
 	r.ran.size = fs::file_size(program_path);
-	r.ran.sha256 = sha256_of_file(program_path);
+	try {
+		r.ran.sha256 = sha256_of_file(program_path);
+	} catch (const std::runtime_error&) {
+		// A stop request ends sha256sum too: then the request is what stopped the set.
+		if (const auto stop = stop_requested()) {
+			std::cerr << "kelbo-sets: the set stopped: " << stop->cause << " before the first run; " << no_record << "\n";
+			return stop->exit_status;
+		}
+		throw;
+	}
 	const int last = last_core();
 	r.cpu = o.cpu ? *o.cpu : last;
 	if (r.cpu < 0)
@@ -130,7 +189,6 @@ int run_set(const set_options& o)
 	argv.push_back(std::to_string(o.fib_arg));
 	argv.push_back(std::to_string(o.repets));
 
-	catch_interrupt();
 	double children = 0;
 	r.before = read_state(r.cpu, 0);
 	const bool progress = stderr_is_terminal();
@@ -139,52 +197,42 @@ int run_set(const set_options& o)
 	bool precise = false;
 	const int limit = o.precision_percent ? o.max_runs : o.runs;
 	if (o.precision_percent)
-		std::cerr << "kelbo-sets: at least " << o.runs << " runs, and more up to " << limit
-		          << " until the 95 % interval of the median is " << *o.precision_percent << " % of it\n";
+		std::cerr << "kelbo-sets: at least " << count_text(static_cast<std::size_t>(o.runs), "run")
+		          << ", and more up to " << limit << " until the 95 % interval of the median is "
+		          << *o.precision_percent << " % of it\n";
 	while (static_cast<int>(r.runs.size()) < limit) {
 		if (o.precision_percent && static_cast<int>(r.runs.size()) >= o.runs &&
 		    (precise = precise_enough(r.seconds(), *o.precision_percent, width)))
 			break;
-		if (interrupted()) {
-			r.stopped = "interrupted (Ctrl-C) after " + count_text(r.runs.size(), "run");
-			status = 130;
+		if (const auto stop = stop_requested()) {
+			r.stopped = stop->cause + (r.runs.empty() ? " before the first run" : " after " + count_text(r.runs.size(), "run"));
+			status = stop->exit_status;
 			break;
 		}
-		const child_result c = run_child(argv, r.cpu);
-		children += c.cpu_seconds;
 		const std::string which = "run " + std::to_string(r.runs.size() + 1);
-		if (c.interrupted) {
-			r.stopped = "interrupted (Ctrl-C) during " + which + ", which is not counted";
-			status = 130;
+		// Whatever fails here stops the set and keeps the runs before it.
+		try {
+			const child_result c = run_child(argv, r.cpu, most_output);
+			children += c.cpu_seconds;
+			const run_outcome outcome = judge(c, which, o);
+			if (!outcome.seconds) {
+				r.stopped = outcome.stopped;
+				status = outcome.status;
+				break;
+			}
+			r.runs.push_back({*outcome.seconds, utc_now()});
+		} catch (const std::bad_alloc&) {
+			r.stopped = which + ": out of memory";
+			status = 1;
 			break;
-		}
-		if (!c.started) {
-			r.stopped = which + ": " + c.error;
+		} catch (const std::exception& e) {
+			r.stopped = which + ": " + e.what();
 			status = 1;
 			break;
 		}
-		if (!c.exited) {
-			r.stopped = which + ": kelbo was ended by " + c.ended_by + ", after printing " + shown(c.output);
-			status = 1;
-			break;
-		}
-		if (c.exit_status != 0) {
-			r.stopped = which + ": kelbo exited with status " + std::to_string(c.exit_status) +
-			            ", after printing " + shown(c.output);
-			status = 1;
-			break;
-		}
-		const auto seconds = read_report_line(c.output, o.fib_arg, o.repets);
-		if (!seconds) {
-			r.stopped = which + ": kelbo printed " + shown(c.output) + ", not the one report line of " +
-			            std::to_string(o.fib_arg) + " " + std::to_string(o.repets);
-			status = 1;
-			break;
-		}
-		r.runs.push_back({*seconds, utc_now()});
 		if (progress)
 			std::cerr << "kelbo-sets: " << which << (o.precision_percent ? "" : " of " + std::to_string(limit))
-			          << ": " << fixed_text(*seconds, 2) << " s\n";
+			          << ": " << fixed_text(r.runs.back().seconds, 2) << " s\n";
 	}
 	if (status == 0 && o.precision_percent && !precise &&
 	    !(precise = precise_enough(r.seconds(), *o.precision_percent, width)))
@@ -202,8 +250,8 @@ int run_set(const set_options& o)
 	if (std::fclose(file) != 0 || !written)
 		throw std::runtime_error("cannot write " + output + ": the record is lost");
 	if (!r.complete)
-		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; the " << count_text(r.runs.size(), "run")
-		          << " before " << (r.runs.size() == 1 ? "is" : "are") << " in " << output << ", marked incomplete\n";
+		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << the_runs(r.runs.size()) << " in " << output
+		          << ", marked incomplete\n";
 	if (!r.runs.empty())
 		show_records({{output, r}}, false, std::cout);
 	return status;

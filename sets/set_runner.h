@@ -21,7 +21,8 @@ struct set_options {
 };
 
 // Makes the set and writes its record; the exit status: 0 for a whole set, 1 for one stopped
-// by a run, 130 for one stopped by Ctrl-C.
+// by a run or a file that cannot be written, 128 and the signal's number for one stopped from
+// outside (130 for Ctrl-C).
 int run_set(const set_options& options);
 
 }  // namespace kelbo_sets

@@ -12,7 +12,7 @@ std::string sha256_of_file(const std::string& path)
 	// "--" so that no path is read as an option, --zero so that none is escaped (a backslash or
 	// a line end in it would start the line with a backslash); the child is a host program
 	// even under qemu.
-	const child_result r = run_child({"sha256sum", "--zero", "--", path}, -1);
+	const child_result r = run_child({"sha256sum", "--zero", "--", path}, -1, 64 + 2 + path.size() + 1);
 	if (!r.started)
 		throw std::runtime_error("no SHA-256 of " + path + ": sha256sum (coreutils): " + r.error);
 	if (!r.exited || r.exit_status != 0)

@@ -16,6 +16,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import xml.etree.ElementTree as ElementTree
 
 CASES = {}
@@ -200,16 +201,67 @@ def killed_run_stops_the_set():
     expect(seconds(load()) == [0.3] and load()["complete"] is False, "recorded")
 
 
-@case
-def interrupt_stops_the_set():
+def gone(pid):
+    """Whether the process PID has ended, within a minute: one ended by SIGKILL may take a moment."""
     if WINDOWS:
-        raise Skip("wine gives a console program no Ctrl-C from a test")
-    status, out, err = scripted_set([report(0.3), report(0.3), "interrupt", report(0.3)], runs=6)
-    expect(status == 130, f"status {status}, want 130: {err}")
+        return subprocess.run([*EMULATOR, env("STAND_IN"), "--gone", str(pid)], timeout=600).returncode == 0
+    for _ in range(600):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X"):
+                    return True
+        except FileNotFoundError:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def grandchild():
+    with open("grandchild") as f:
+        return int(f.read())
+
+
+# the signal the stand-in sends its parent: the exit status and the cause in the record
+SIGNALS = {
+    "INT": (130, "interrupted (Ctrl-C)"),
+    "TERM": (143, "ended by SIGTERM"),
+    "HUP": (129, "ended by SIGHUP (hang-up)"),
+}
+
+
+@case
+def stop_signals_keep_the_runs_before():
+    if WINDOWS:
+        raise Skip("wine gives a console program no Ctrl-C, no SIGTERM and no closing console from a test")
+    for name, (want, cause) in SIGNALS.items():
+        status, out, err = scripted_set([report(0.3), report(0.3), "signal " + name, report(0.3)], runs=6)
+        expect(status == want, f"{name}: status {status}, want {want}: {err}")
+        r = load()
+        stopped = cause + " during run 3, which is not counted"
+        expect(seconds(r) == [0.3, 0.3] and r["complete"] is False and r["stopped"] == stopped, f"{name}: {r['stopped']}")
+        expect(f"kelbo-sets: the set stopped: {stopped}; the 2 runs before are in set.json, marked incomplete\n" in err, err)
+        expect(out.startswith("set.json: 2 runs of kelbo 20 3, incomplete: " + stopped), f"{name}: {out}")
+        expect(runs_made() == 3, f"{name}: {runs_made()} runs made")
+        expect(gone(grandchild()), f"{name}: the run's own child {grandchild()} still runs")
+        os.remove("set.json")
+
+
+@case
+def child_left_running_ends_with_its_run():
+    # The grandchild holds the output: were it not ended, the set would wait ten minutes for it.
+    status, out, err = scripted_set([report(0.3), "linger", report(0.3)])
+    expect(status == 0 and seconds(load()) == [0.3, 0.5, 0.3], f"{status}: {err}")
+    expect(gone(grandchild()), f"the run's own child {grandchild()} still runs")
+
+
+@case
+def endless_output_stops_the_set():
+    status, out, err = scripted_set([report(0.3), "flood", report(0.3)])
+    expect(status == 1, f"status {status}: {err}")
+    expect('the set stopped: run 2: kelbo printed more than 4096 bytes, which is no report line, and was ended; '
+           'it began "y\\ny\\ny\\n' in err, err)
     r = load()
-    expect(seconds(r) == [0.3, 0.3] and r["complete"] is False, f"recorded {seconds(r)}")
-    expect("interrupted (Ctrl-C) during run 3, which is not counted" in r["stopped"], r["stopped"])
-    expect(runs_made() == 3, f"{runs_made()} runs made")
+    expect(seconds(r) == [0.3] and r["complete"] is False and r["stopped"].startswith("run 2: kelbo printed more than"), r)
 
 
 # the folder given to --kelbo: the folder recorded
@@ -345,6 +397,10 @@ def precision_adds_runs_until_the_median_is_known():
     expect(status == 0 and len(r["runs"]) == 8, f"{status}, {len(r['runs'])} runs, want the limit 8")
     expect(any(x.startswith("after 8 runs, the limit, the 95 % interval of the median is") for x in r["warnings"]), r["warnings"])
     expect("more up to 8 until the 95 % interval of the median is 1 % of it" in err, err)
+    os.remove("set.json")
+    status, out, err = scripted_set([report(2.40)], "--precision", "1%", runs=1)
+    expect(status == 0 and len(load()["runs"]) == 6, f"{status}, {len(load()['runs'])} runs, want 6")
+    expect("kelbo-sets: at least 1 run, and more up to 100 until" in err, err)
 
 
 @case
