@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,18 +40,21 @@ int dispatch(const std::vector<std::string>& args)
 		break;
 	case command::run:
 		return run_set(c.set);
-	case command::show: {
-		const auto records = read_records(c.files);
-		show_records(records, c.markdown, std::cout);
-		if (!c.svg.empty())
-			write_svg(c.svg, records, c.force);
-		break;
-	}
+	case command::show:
 	case command::compare: {
+		// The picture's file is checked before anything is printed, as run checks its record's.
+		std::optional<replaced_file> picture;
+		if (!c.svg.empty()) {
+			picture.emplace(c.svg, c.force);
+			picture->stage("");
+		}
 		const auto records = read_records(c.files);
-		compare_records(records, c.markdown, std::cout);
-		if (!c.svg.empty())
-			write_svg(c.svg, records, c.force);
+		if (c.what == command::show)
+			show_records(records, c.markdown, std::cout);
+		else
+			compare_records(records, c.markdown, std::cout);
+		if (picture)
+			picture->save(svg_text(records));
 		break;
 	}
 	}

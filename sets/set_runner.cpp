@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "child_run.h"
@@ -102,6 +103,21 @@ bool precise_enough(const std::vector<double>& seconds, double percent, double& 
 	return width <= percent;
 }
 
+// The record of the runs so far, as the file holds it while the set goes on: marked
+// unfinished, so that a set ended without a word (SIGKILL, a power cut) does not read as whole.
+record unfinished(record r)
+{
+	r.complete = false;
+	r.stopped = "unfinished: written after " + count_text(r.runs.size(), "run") +
+	            ", before the set's end, which kelbo-sets did not get to write";
+	r.after = state{};
+	r.after.utc = r.runs.empty() ? r.before.utc : r.runs.back().utc;
+	r.after.unreadable = {"the state after the set: it had not ended"};
+	for (std::string& w : warnings_of(r))
+		r.warnings.push_back(std::move(w));
+	return r;
+}
+
 // What a run was: a figure, or why the set stops at it.
 struct run_outcome {
 	std::optional<double> seconds;
@@ -177,12 +193,22 @@ int run_set(const set_options& o)
 	if (last >= 0 && r.cpu > last)
 		throw std::runtime_error("there is no core " + std::to_string(r.cpu) + " to pin kelbo to: the last is " +
 		                         std::to_string(last) + ", and the cores are numbered from 0");
-	// Before the first run: a file that cannot be written stops the set before it costs time.
+	// "-": the record on standard output, written once at the end, and every other text on
+	// standard error.
+	const bool to_standard_output = o.output == "-";
+	std::ostream& text = to_standard_output ? std::cerr : std::cout;
 	const std::string output = o.output.empty() ? default_output(o) : o.output;
-	std::FILE* file = create_output(output, o.force);
+	const std::string where = to_standard_output ? "the record on standard output" : output;
+	r.on = read_machine();
+	// Before the first run: a file that cannot be written (its folder, a full disk, no regular
+	// file) stops the set before it costs time.
+	std::optional<replaced_file> file;
+	if (!to_standard_output) {
+		file.emplace(output, o.force);
+		file->stage(record_text(unfinished(r)));
+	}
 	if (o.output.empty())
 		std::cerr << "kelbo-sets: the record goes to " << output << "\n";
-	r.on = read_machine();
 
 	std::vector<std::string> argv = o.launcher;
 	argv.push_back(program_path);
@@ -195,6 +221,8 @@ int run_set(const set_options& o)
 	int status = 0;
 	double width = 0;
 	bool precise = false;
+	std::string save_failure;  // why the record of the last run could not be written
+	std::size_t saved = 0;     // the runs in the file
 	const int limit = o.precision_percent ? o.max_runs : o.runs;
 	if (o.precision_percent)
 		std::cerr << "kelbo-sets: at least " << count_text(static_cast<std::size_t>(o.runs), "run")
@@ -233,6 +261,27 @@ int run_set(const set_options& o)
 		if (progress)
 			std::cerr << "kelbo-sets: " << which << (o.precision_percent ? "" : " of " + std::to_string(limit))
 			          << ": " << fixed_text(r.runs.back().seconds, 2) << " s\n";
+		try {
+			if (file)
+				file->save(record_text(unfinished(r)));
+			saved = r.runs.size();
+		} catch (const std::exception& e) {
+			save_failure = which + " (" + fixed_text(r.runs.back().seconds, 2) + " s) is not recorded: " + e.what();
+			status = 1;
+			break;
+		}
+	}
+	if (!save_failure.empty()) {
+		// The file holds what it held; more would fail the same way.
+		r.runs.resize(saved);
+		std::cerr << "kelbo-sets: the set stopped: " << save_failure << "; "
+		          << (saved == 0 ? "no run is recorded, so there is no record"
+		                         : "the record of " + count_text(saved, "run") + " before stands in " + output +
+		                               ", marked unfinished")
+		          << "\n";
+		if (saved > 0)
+			show_records({{output, unfinished(r)}}, false, text);
+		return status;
 	}
 	if (status == 0 && o.precision_percent && !precise &&
 	    !(precise = precise_enough(r.seconds(), *o.precision_percent, width)))
@@ -245,15 +294,26 @@ int run_set(const set_options& o)
 	for (std::string& w : warnings_of(r))
 		r.warnings.push_back(std::move(w));
 
-	const std::string text = record_text(r);
-	const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-	if (std::fclose(file) != 0 || !written)
-		throw std::runtime_error("cannot write " + output + ": the record is lost");
+	if (r.runs.empty()) {
+		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << no_record << "\n";
+		return status;
+	}
+	try {
+		if (file)
+			file->save(record_text(r));
+		else
+			write_standard_output(record_text(r));
+	} catch (const std::exception& e) {
+		std::cerr << "kelbo-sets: " << e.what() << "; "
+		          << (file ? "the record of the " + count_text(saved, "run") + " stands in " + output + ", marked unfinished"
+		                   : std::string("the record is lost"))
+		          << "\n";
+		return status == 0 ? 1 : status;
+	}
 	if (!r.complete)
-		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << the_runs(r.runs.size()) << " in " << output
-		          << ", marked incomplete\n";
-	if (!r.runs.empty())
-		show_records({{output, r}}, false, std::cout);
+		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << the_runs(r.runs.size()) << " in "
+		          << where << ", marked incomplete\n";
+	show_records({{to_standard_output ? "-" : output, r}}, false, text);
 	return status;
 }
 

@@ -16,7 +16,7 @@ struct set_options {
 	std::string kelbo;  // empty: beside this program, else on PATH
 	std::optional<int> cpu;
 	std::vector<std::string> launcher;
-	std::string output;  // empty: a name of its own, printed
+	std::string output;  // empty: a name of its own, printed; "-": standard output
 	bool force = false;
 };
 

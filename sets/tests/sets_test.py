@@ -49,12 +49,14 @@ def expect(condition, what):
         raise Failure(what)
 
 
-def kelbo_sets(*args, extra_env=None):
+def kelbo_sets(*args, extra_env=None, prefix=()):
+    """Runs kelbo-sets with ARGS after the command PREFIX; its status and its text."""
     environment = dict(os.environ)
     environment.pop("KELBO_SETS_LAUNCHER", None)
     if extra_env:
         environment.update(extra_env)
-    result = subprocess.run(EMULATOR + [env("KELBO_SETS"), *args], capture_output=True, env=environment, timeout=600)
+    result = subprocess.run([*prefix, *EMULATOR, env("KELBO_SETS"), *args], capture_output=True, env=environment,
+                            timeout=600)
     out, err = (text.decode("utf-8", "replace") for text in (result.stdout, result.stderr))
     if WINDOWS:
         # A Windows console program writes its text with CR LF line ends.
@@ -67,14 +69,15 @@ def launcher():
     return ["--launcher", " ".join(EMULATOR)] if QEMU else []
 
 
-def scripted_set(lines, *args, runs=None, output="set.json"):
+def scripted_set(lines, *args, runs=None, output="set.json", **options):
     with open("script", "w") as f:
         f.write("".join(line + "\n" for line in lines))
     if os.path.exists("script.count"):
         os.remove("script.count")
     count = ["-n", str(runs if runs is not None else len(lines))]
-    return kelbo_sets("run", "20", "3", *count, "-o", output, "--kelbo", env("STAND_IN"), *launcher(), *args,
-                      extra_env={"KELBO_SETS_SCRIPT": "script"})
+    where = ["-o", output] if output is not None else []
+    return kelbo_sets("run", "20", "3", *count, *where, "--kelbo", env("STAND_IN"), *launcher(), *args,
+                      extra_env={"KELBO_SETS_SCRIPT": "script"}, **options)
 
 
 def runs_made():
@@ -137,9 +140,11 @@ def good_set():
 
 
 # runs before the failing one: what the message and the summary say of them
+# runs before the failing one: what the message and the summary say of them (no run: no record)
 STOPPED_AFTER = {
     2: ("the 2 runs before are in set.json, marked incomplete", "set.json: 2 runs of kelbo 20 3, incomplete: "),
     1: ("the 1 run before is in set.json, marked incomplete", "set.json: 1 run of kelbo 20 3, incomplete: "),
+    0: ("no run was measured, so no record is written", None),
 }
 
 
@@ -149,10 +154,13 @@ def failing_run_stops_the_set():
         status, out, err = scripted_set([report(0.3)] * before + ["exit 3", report(0.3)])
         expect(status == 1, f"{before}: status {status}, want 1")
         expect(f"the set stopped: run {before + 1}: kelbo exited with status 3, after printing nothing; " + message in err, err)
+        expect(runs_made() == before + 1, f"{runs_made()} runs made, want {before + 1}")
+        if summary is None:
+            expect(out == "" and sorted(os.listdir(".")) == ["script", "script.count"], f"{before}: {out!r}, {os.listdir('.')}")
+            continue
         expect(out.startswith(summary), out)
         r = load()
         expect(r["complete"] is False and seconds(r) == [0.3] * before, f"recorded {seconds(r)}, complete {r['complete']}")
-        expect(runs_made() == before + 1, f"{runs_made()} runs made, want {before + 1}")
         os.remove("set.json")
 
 
@@ -320,15 +328,106 @@ def existing_output_is_refused_before_any_run():
     expect(status == 1 and "set.json exists: give another name, or --force to overwrite it" in err, f"{status} {err}")
     expect(open("set.json").read() == "mine\n", "the file was overwritten")
     expect(runs_made() == 0, "it ran before refusing")
+    if not WINDOWS:
+        os.chmod("set.json", 0o600)
     status, out, err = scripted_set([report(0.3)], "--force")
     expect(status == 0 and seconds(load()) == [0.3], f"--force: {status} {err}")
+    if not WINDOWS:
+        umask = os.umask(0)
+        os.umask(umask)
+        mode = os.stat("set.json").st_mode & 0o777
+        expect(mode == 0o666 & ~umask, f"mode {mode:o}, want a new file's {0o666 & ~umask:o}")
+
+
+# a name that cannot take a record: the options beside it, the start of the message, POSIX only
+UNWRITABLE = {
+    "missing_folder": ("no-such-folder/set.json", [], "cannot write no-such-folder/set.json: ", False),
+    "folder": ("folder", ["--force"], "cannot write folder: it is not a regular file", False),
+    "fifo": ("fifo", ["--force"], "cannot write fifo: it is not a regular file", True),
+    "device": ("/dev/full", ["--force"], "cannot write /dev/full: it is not a regular file", True),
+}
 
 
 @case
 def unwritable_output_is_an_error_before_any_run():
-    status, out, err = scripted_set([report(0.3)], output="no-such-folder/set.json")
-    expect(status == 1 and "cannot write no-such-folder/set.json" in err, f"{status} {err}")
+    os.mkdir("folder")
+    os.mkfifo("fifo")
+    for name, (output, options, message, posix_only) in UNWRITABLE.items():
+        if posix_only and WINDOWS or output.startswith("/dev/") and not os.path.exists(output):
+            continue
+        status, out, err = scripted_set([report(0.3)], *options, output=output)
+        expect(status == 1 and err.startswith("kelbo-sets: " + message), f"{name}: {status} {err}")
+        expect(runs_made() == 0, f"{name}: it ran before the error")
+
+
+def small_disk_set(lines, fill_first):
+    """A set whose record goes to disk/set.json on a tmpfs of 64 KiB, in a mount namespace of its
+    own, filled before the set where FILL_FIRST; the disk's files are copied to copy/ after it."""
+    if WINDOWS:
+        raise Skip("the small disk is a tmpfs in a mount namespace of the case's own, which wine's server, "
+                   "outside it, does not see")
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        raise Skip("a small disk needs root and unshare (util-linux) to mount a tmpfs")
+    os.makedirs("disk")
+    os.makedirs("copy")
+    fill = "dd if=/dev/zero of=disk/filler bs=4096 2>/dev/null; " if fill_first else ""
+    shell = ("mount -t tmpfs -o size=64k kelbo-sets-test disk || exit 77; " + fill +
+             '"$@"; status=$?; cp -a disk/. copy/; exit $status')
+    prefix = ["unshare", "--mount", "--propagation", "private", "sh", "-c", shell, "sh"]
+    status, out, err = scripted_set(lines, output="disk/set.json", prefix=prefix)
+    if status == 77:
+        raise Skip(f"no tmpfs can be mounted here: {err.strip()}")
+    return status, out, err
+
+
+@case
+def full_disk_before_the_set_is_an_error_before_any_run():
+    status, out, err = small_disk_set([report(0.3)] * 3, fill_first=True)
+    expect(status == 1 and err.startswith("kelbo-sets: cannot write disk/set.json: No space left on device"), f"{status} {err}")
     expect(runs_made() == 0, "it ran before the error")
+    expect(sorted(os.listdir("copy")) == ["filler"], f"on the disk: {os.listdir('copy')}")
+
+
+@case
+def full_disk_during_the_set_keeps_the_runs_before():
+    status, out, err = small_disk_set([report(0.3), report(0.3), "fill disk/filler", report(0.3)], fill_first=False)
+    expect(status == 1, f"status {status}: {err}")
+    expect("kelbo-sets: the set stopped: run 3 (0.50 s) is not recorded: cannot write disk/set.json: No space left on "
+           "device; the record of 2 runs before stands in disk/set.json, marked unfinished\n" in err, err)
+    expect(runs_made() == 3, f"{runs_made()} runs made, want 3")
+    r = load("copy/set.json")
+    expect(seconds(r) == [0.3, 0.3] and r["complete"] is False and r["stopped"].startswith("unfinished: written after 2 runs"), r)
+    expect(out.startswith("disk/set.json: 2 runs of kelbo 20 3, incomplete: unfinished"), out)
+    expect(sorted(os.listdir("copy")) == ["filler", "set.json"], f"on the disk: {os.listdir('copy')}")
+
+
+# the runs of a set whose record goes to standard output: the runs recorded, the status
+TO_STANDARD_OUTPUT = {
+    "whole": ([report(0.3), report(0.3)], [0.3, 0.3], 0),
+    "stopped": ([report(0.3), "exit 3"], [0.3], 1),
+    "stopped_at_once": (["exit 3"], None, 1),
+}
+
+
+@case
+def record_to_standard_output():
+    for name, (lines, recorded, want) in TO_STANDARD_OUTPUT.items():
+        status, out, err = scripted_set(lines, output="-")
+        expect(status == want, f"{name}: status {status}, want {want}: {err}")
+        expect(sorted(os.listdir(".")) == ["script", "script.count"], f"{name}: files {os.listdir('.')}")
+        if recorded is None:
+            expect(out == "" and "no record is written" in err, f"{name}: {out!r} {err!r}")
+            continue
+        r = json.loads(out)
+        expect(seconds(r) == recorded and r["complete"] is (want == 0), f"{name}: {r}")
+        expect(f"-: {len(recorded)} run" in err, f"{name}: no summary on standard error: {err!r}")
+    if WINDOWS:
+        return
+    status, out, err = scripted_set([report(0.3), "signal TERM"], output="-", runs=4)
+    r = json.loads(out)
+    expect(status == 143 and seconds(r) == [0.3] and r["stopped"] == "ended by SIGTERM during run 2, which is not counted",
+           f"SIGTERM: {status} {out!r} {err!r}")
+    expect("the 1 run before is in the record on standard output, marked incomplete" in err, err)
 
 
 @case
@@ -667,7 +766,9 @@ def svg_renders_a_point_per_run():
     expect(len(points) == 17, f"{len(points)} points, want 17")
     expect(len([l for l in tree.iter(ns + "line") if l.get("class") in ("minimum", "median")]) == 4, "marks")
     status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", "b.json")
-    expect(status == 1 and "sets.svg exists" in err, f"an existing SVG: {status}")
+    expect(status == 1 and out == "" and err.startswith("kelbo-sets: sets.svg exists"), f"an existing SVG: {status} {out!r}")
+    status, out, err = kelbo_sets("show", "--svg", "sets.svg", "--force", "a.json", "b.json")
+    expect(status == 0 and len([c for c in ElementTree.parse("sets.svg").iter(ns + "circle")]) == 17, f"--force: {status}")
     if not env("RSVG_CONVERT"):
         raise Skip("rsvg-convert is not installed (Debian's librsvg2-bin)")
     subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)
@@ -699,6 +800,9 @@ def main():
     os.chdir(folder)
     try:
         CASES[name]()
+        # A record or a picture is written through a temporary file beside it, never left behind.
+        left = [os.path.join(d, n) for d, _, names in os.walk(".") for n in names if re.fullmatch(r"\..*\.\d+\.tmp", n)]
+        expect(not left, f"temporary files left: {left}")
     except Skip as s:
         print(f"SKIP: {s}")
         return 77
