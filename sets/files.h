@@ -47,6 +47,10 @@ private:
 // Writes all of TEXT to the standard output, unbuffered; throws std::runtime_error if it cannot.
 void write_standard_output(const std::string& text);
 
+// Opens the null device on each of the standard input, output and error that is closed, so
+// that no file this program opens takes its place and receives its messages.
+void open_closed_standard_files();
+
 // The system's text for an error code of Windows (GetLastError), without its full stop.
 std::string windows_error_text(unsigned long code);
 

@@ -153,6 +153,24 @@ void write_standard_output(const std::string& text)
 	}
 }
 
+void open_closed_standard_files()
+{
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+		if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+			continue;
+		// The lowest free number: FD itself, since those below it are open.
+		const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+		if (null < 0)
+			throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(errno));
+		if (null != fd) {
+			const bool moved = dup2(null, fd) == fd;
+			close(null);
+			if (!moved)
+				throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(errno));
+		}
+	}
+}
+
 void use_utf8_console()
 {
 	// A POSIX terminal takes the bytes as they are.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <io.h>
@@ -149,6 +150,20 @@ void write_standard_output(const std::string& text)
 		throw std::runtime_error("cannot write to standard output: there is none");
 	if (!written_whole(out, text))
 		throw std::runtime_error("cannot write to standard output: " + windows_error_text(GetLastError()));
+}
+
+void open_closed_standard_files()
+{
+	// The records are written through handles of their own, which no C runtime descriptor
+	// shares: only the text streams need somewhere to go, the null device as on POSIX.
+	const std::pair<std::FILE*, const char*> streams[] = {{stdin, "r"}, {stdout, "w"}, {stderr, "w"}};
+	for (const auto& [stream, mode] : streams) {
+		const int fd = _fileno(stream);
+		if (fd >= 0 && _get_osfhandle(fd) >= 0)
+			continue;
+		if (!std::freopen("NUL", mode, stream))
+			throw std::runtime_error(std::string("cannot open NUL: ") + std::strerror(errno));
+	}
 }
 
 namespace {

@@ -70,6 +70,7 @@ int main(int argc, char** argv)
 {
 	use_utf8_console();
 	try {
+		open_closed_standard_files();
 		return dispatch(std::vector<std::string>(argv + 1, argv + argc));
 	} catch (const usage_error& e) {
 		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text();

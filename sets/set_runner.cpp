@@ -314,6 +314,11 @@ int run_set(const set_options& o)
 		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << the_runs(r.runs.size()) << " in "
 		          << where << ", marked incomplete\n";
 	show_records({{to_standard_output ? "-" : output, r}}, false, text);
+	text.flush();
+	if (!text) {
+		std::cerr << "kelbo-sets: cannot write the summary to standard output; the record is in " << where << "\n";
+		return status == 0 ? 1 : status;
+	}
 	return status;
 }
 

@@ -49,15 +49,21 @@ def expect(condition, what):
         raise Failure(what)
 
 
-def kelbo_sets(*args, extra_env=None, prefix=()):
-    """Runs kelbo-sets with ARGS after the command PREFIX; its status and its text."""
+def kelbo_sets(*args, extra_env=None, prefix=(), close=(), stdout=subprocess.PIPE):
+    """Runs kelbo-sets with ARGS after the command PREFIX, with the standard files CLOSE (numbers)
+    closed, its standard output into STDOUT; its status and its text."""
     environment = dict(os.environ)
     environment.pop("KELBO_SETS_LAUNCHER", None)
     if extra_env:
         environment.update(extra_env)
-    result = subprocess.run([*prefix, *EMULATOR, env("KELBO_SETS"), *args], capture_output=True, env=environment,
-                            timeout=600)
-    out, err = (text.decode("utf-8", "replace") for text in (result.stdout, result.stderr))
+
+    def close_files():
+        for fd in close:
+            os.close(fd)
+
+    result = subprocess.run([*prefix, *EMULATOR, env("KELBO_SETS"), *args], stdout=stdout, stderr=subprocess.PIPE,
+                            env=environment, timeout=600, preexec_fn=close_files if close else None)
+    out, err = (text.decode("utf-8", "replace") if text is not None else "" for text in (result.stdout, result.stderr))
     if WINDOWS:
         # A Windows console program writes its text with CR LF line ends.
         out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
@@ -399,6 +405,51 @@ def full_disk_during_the_set_keeps_the_runs_before():
     expect(seconds(r) == [0.3, 0.3] and r["complete"] is False and r["stopped"].startswith("unfinished: written after 2 runs"), r)
     expect(out.startswith("disk/set.json: 2 runs of kelbo 20 3, incomplete: unfinished"), out)
     expect(sorted(os.listdir("copy")) == ["filler", "set.json"], f"on the disk: {os.listdir('copy')}")
+
+
+def only_record(pattern):
+    names = [n for n in os.listdir(".") if re.fullmatch(pattern, n)]
+    expect(len(names) == 1, f"records {names}, want one named {pattern}")
+    with open(names[0], "rb") as f:
+        content = f.read()
+    expect(content.startswith(b"{\n"), f"{names[0]} begins {content[:60]!r}")
+    return json.loads(content)
+
+
+@case
+def closed_standard_error_takes_no_file():
+    # The default name, printed on the closed standard error.
+    status, out, err = scripted_set([report(0.3)] * 2, output=None, close=[2], stdout=subprocess.DEVNULL)
+    expect(status == 0, f"default name: status {status}")
+    expect(seconds(only_record(r"kelbo-sets-20-3-\d{8}T\d{6}Z\.json")) == [0.3, 0.3], "default name")
+    # --precision's start line, on the closed standard error.
+    status, out, err = scripted_set([report(2.4)], "--precision", "1%", runs=6, output="precise.json", close=[2],
+                                    stdout=subprocess.DEVNULL)
+    expect(status == 0 and seconds(only_record(r"precise\.json")) == [2.4] * 6, f"--precision: status {status}")
+
+
+@case
+def closed_standard_output_takes_no_file():
+    if WINDOWS:
+        raise Skip("wine gives a closed standard output a handle that fails every write (ERROR_INVALID_HANDLE): the "
+                   "summary is lost there, which kelbo-sets says with status 1")
+    status, out, err = scripted_set([report(0.3)] * 2, output="summary.json", close=[1], stdout=None)
+    expect(status == 0 and err == "", f"status {status}, {err!r}")
+    expect(seconds(only_record(r"summary\.json")) == [0.3, 0.3], "the record")
+
+
+@case
+def summary_that_cannot_be_written_is_an_error():
+    if not os.path.exists("/dev/full"):
+        raise Skip("no /dev/full here")
+    with open("/dev/full", "w") as full:
+        status, out, err = scripted_set([report(0.3)] * 2, stdout=full)
+    expect(status == 1 and err == "kelbo-sets: cannot write the summary to standard output; the record is in set.json\n",
+           f"{status} {err!r}")
+    expect(load()["complete"] is True and seconds(load()) == [0.3, 0.3], "the record")
+    with open("/dev/full", "w") as full:
+        status, out, err = kelbo_sets("show", "set.json", stdout=full)
+    expect(status == 1 and err == "kelbo-sets: cannot write to standard output\n", f"show: {status} {err!r}")
 
 
 # the runs of a set whose record goes to standard output: the runs recorded, the status
