@@ -283,6 +283,7 @@ int run_set(const set_options& o)
 			show_records({{output, unfinished(r)}}, false, text);
 		return status;
 	}
+	const record so_far = r;  // as the file holds it, should the last write fail
 	if (status == 0 && o.precision_percent && !precise &&
 	    !(precise = precise_enough(r.seconds(), *o.precision_percent, width)))
 		r.warnings.push_back("after " + std::to_string(r.runs.size()) +
@@ -304,10 +305,16 @@ int run_set(const set_options& o)
 		else
 			write_standard_output(record_text(r));
 	} catch (const std::exception& e) {
-		std::cerr << "kelbo-sets: " << e.what() << "; "
-		          << (file ? "the record of the " + count_text(saved, "run") + " stands in " + output + ", marked unfinished"
+		std::cerr << "kelbo-sets: " << (r.complete ? "" : "the set stopped: " + r.stopped + "; ")
+		          << "its end is not recorded: " << e.what() << "; "
+		          << (file ? "the record of " + count_text(saved, "run") + " stands in " + output + ", marked unfinished"
 		                   : std::string("the record is lost"))
 		          << "\n";
+		// The figures as the file holds them, or where they are left.
+		if (file)
+			show_records({{output, unfinished(so_far)}}, false, text);
+		else
+			show_records({{"-", r}}, false, text);
 		return status == 0 ? 1 : status;
 	}
 	if (!r.complete)

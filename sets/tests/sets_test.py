@@ -472,6 +472,11 @@ def record_to_standard_output():
         r = json.loads(out)
         expect(seconds(r) == recorded and r["complete"] is (want == 0), f"{name}: {r}")
         expect(f"-: {len(recorded)} run" in err, f"{name}: no summary on standard error: {err!r}")
+    if os.path.exists("/dev/full"):
+        with open("/dev/full", "w") as full:
+            status, out, err = scripted_set([report(0.3)] * 2, output="-", stdout=full)
+        expect(status == 1 and "kelbo-sets: its end is not recorded: cannot write to standard output: " in err and
+               "; the record is lost\n-: 2 runs of kelbo 20 3\n" in err, f"into /dev/full: {status} {err!r}")
     if WINDOWS:
         return
     status, out, err = scripted_set([report(0.3), "signal TERM"], output="-", runs=4)
