@@ -568,18 +568,11 @@ def launcher_starts_the_program():
                                   extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "env  -u UNSET"})
     r = load()
     expect(status == 0 and r["launcher"] == ["env", "-u", "UNSET"] and len(r["runs"]) == 2, f"{status} {err}")
-
-
-@case
-def empty_launcher_overrides_the_variable():
-    if QEMU:
-        raise Skip("the emulator is the launcher of every case here")
-    with open("script", "w") as f:
-        f.write(report(0.3) + "\n")
-    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "set.json", "--kelbo", env("STAND_IN"),
+    # --launcher "" is no launcher, whatever the variable says.
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "none.json", "--kelbo", env("STAND_IN"),
                                   "--launcher", "",
                                   extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "no-such-launcher"})
-    expect(status == 0 and load()["launcher"] == [] and seconds(load()) == [0.3], f"{status} {err}")
+    expect(status == 0 and load("none.json")["launcher"] == [] and seconds(load("none.json")) == [0.3], f"{status} {err}")
     status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "blank.json", "--kelbo", env("STAND_IN"),
                                   extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": " \t "})
     expect(status == 2 and "KELBO_SETS_LAUNCHER holds no word" in err, f"a blank variable: {status} {err}")
