@@ -276,7 +276,7 @@ int run_set(const set_options& o)
 		r.runs.resize(saved);
 		std::cerr << "kelbo-sets: the set stopped: " << save_failure << "; "
 		          << (saved == 0 ? "no run is recorded, so there is no record"
-		                         : "the record of " + count_text(saved, "run") + " before stands in " + output +
+		                         : "the record of the " + count_text(saved, "run") + " before stands in " + output +
 		                               ", marked unfinished")
 		          << "\n";
 		if (saved > 0)
@@ -307,7 +307,7 @@ int run_set(const set_options& o)
 	} catch (const std::exception& e) {
 		std::cerr << "kelbo-sets: " << (r.complete ? "" : "the set stopped: " + r.stopped + "; ")
 		          << "its end is not recorded: " << e.what() << "; "
-		          << (file ? "the record of " + count_text(saved, "run") + " stands in " + output + ", marked unfinished"
+		          << (file ? "the record of the " + count_text(saved, "run") + " stands in " + output + ", marked unfinished"
 		                   : std::string("the record is lost"))
 		          << "\n";
 		// The figures as the file holds them, or where they are left.

@@ -399,7 +399,7 @@ def full_disk_during_the_set_keeps_the_runs_before():
     status, out, err = small_disk_set([report(0.3), report(0.3), "fill disk/filler", report(0.3)], fill_first=False)
     expect(status == 1, f"status {status}: {err}")
     expect("kelbo-sets: the set stopped: run 3 (0.50 s) is not recorded: cannot write disk/set.json: No space left on "
-           "device; the record of 2 runs before stands in disk/set.json, marked unfinished\n" in err, err)
+           "device; the record of the 2 runs before stands in disk/set.json, marked unfinished\n" in err, err)
     expect(runs_made() == 3, f"{runs_made()} runs made, want 3")
     r = load("copy/set.json")
     expect(seconds(r) == [0.3, 0.3] and r["complete"] is False and r["stopped"].startswith("unfinished: written after 2 runs"), r)
