@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "run_limits.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
@@ -153,7 +154,7 @@ command_line read_command_line(const std::vector<std::string>& args)
 		else if (run && option == "--kelbo")
 			c.set.kelbo = next();
 		else if (run && option == "--cpu")
-			c.set.cpu = whole_number(next(), "--cpu", 0, 4095);
+			c.set.cpu = whole_number(next(), "--cpu", 0, max_cpu);
 		else if (run && option == "--launcher") {
 			c.set.launcher = split_words(next());
 			launcher_given = true;
@@ -175,8 +176,8 @@ command_line read_command_line(const std::vector<std::string>& args)
 	if (c.what == command::run) {
 		if (operands.size() != 2)
 			throw usage_error("run takes FIB_ARG and REPETS");
-		c.set.fib_arg = whole_number(operands[0], "FIB_ARG", 0, 10000);
-		c.set.repets = whole_number(operands[1], "REPETS", 1, 2147483647);
+		c.set.fib_arg = whole_number(operands[0], "FIB_ARG", min_fib_arg, max_fib_arg);
+		c.set.repets = whole_number(operands[1], "REPETS", min_repets, max_repets);
 		if (c.set.precision_percent && c.set.max_runs < c.set.runs)
 			throw usage_error("--max-runs is below the number of runs");
 		// Below that, --precision could never be met: a set that warns only after its runs.

@@ -1,31 +1,44 @@
 #include "record.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
+
+#include "escaped_text.h"
+#include "run_limits.h"
 
 namespace kelbo_sets {
 
 namespace {
 
-// Written in the order of the fields here, read back in any order.
-using json = nlohmann::ordered_json;
+// Written in the order of the fields here.
+using ordered_json = nlohmann::ordered_json;
+// Read back in any order, into std::map's objects, which never copy a member to insert another.
+using json = nlohmann::json;
 
 template <class T>
-void put(json& j, const char* key, const std::optional<T>& value)
+void put(ordered_json& j, const char* key, const std::optional<T>& value)
 {
-	j[key] = value ? json(*value) : json(nullptr);
+	j[key] = value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-json state_json(const state& s)
+ordered_json state_json(const state& s)
 {
-	json j;
+	ordered_json j;
 	j["utc"] = s.utc;
 	if (s.load_1)
-		j["load_average"] = json::array({*s.load_1, *s.load_5, *s.load_15});
+		j["load_average"] = ordered_json::array({*s.load_1, *s.load_5, *s.load_15});
 	else
 		j["load_average"] = nullptr;
 	put(j, "governor", s.governor);
@@ -38,74 +51,274 @@ json state_json(const state& s)
 	return j;
 }
 
-const char* kind_name(json::value_t kind)
+// TEXT cut to a length that a message holds.
+std::string cut(std::string text)
 {
-	switch (kind) {
-	case json::value_t::number_float: return "a number";
-	case json::value_t::number_integer: return "a whole number";
+	constexpr std::size_t most = 100;
+	if (text.size() > most)
+		text = text.substr(0, most) + "...";
+	return text;
+}
+
+// Builds a record's JSON as nlohmann's DOM parser does, as a SAX handler of its own: it refuses
+// a nesting deeper than record_depth_limit before building it, and knows the field it is in,
+// for a message. (nlohmann's parser callback could refuse the depth, but scans the list at each
+// object's end: quadratic in the runs, 3 s for 100,000.)
+class bounded_builder {
+public:
+	explicit bounded_builder(json& root) : root_(root) {}
+
+	bool null() { return add(nullptr); }
+	bool boolean(bool value) { return add(value); }
+	bool number_integer(json::number_integer_t value) { return add(value); }
+	bool number_unsigned(json::number_unsigned_t value) { return add(value); }
+	bool number_float(json::number_float_t value, const json::string_t&) { return add(value); }
+	bool string(json::string_t& value) { return add(std::move(value)); }
+	bool binary(json::binary_t& value) { return add(json::binary(std::move(value))); }
+	bool start_object(std::size_t) { return open(json::object()); }
+	bool key(json::string_t& name)
+	{
+		levels_.back().key = std::move(name);
+		return true;
+	}
+	bool end_object() { return close(); }
+	bool start_array(std::size_t) { return open(json::array()); }
+	bool end_array() { return close(); }
+	template <class Exception>
+	bool parse_error(std::size_t byte, const std::string& token, const Exception&)
+	{
+		error_byte = byte;
+		// The one range error of the parser: a number beyond a double's range.
+		if constexpr (std::is_same_v<Exception, json::out_of_range>)
+			too_large = cut(token);
+		return false;
+	}
+
+	bool too_deep = false;
+	std::size_t error_byte = 0;
+	std::string too_large;  // the number that a double cannot hold, where one stopped the parse
+
+	// Where the parse is, as the field's name: runs[0].seconds; of a NESTING, only up to the
+	// first list index after the last member's name: a[0] for a[0][0][0].
+	std::string place(bool nesting) const
+	{
+		std::size_t shown = levels_.size();
+		if (nesting) {
+			const auto last_member = std::find_if(levels_.rbegin(), levels_.rend(),
+			                                      [](const level& l) { return l.value->is_object(); });
+			shown = std::min(shown, static_cast<std::size_t>(levels_.rend() - last_member) + 1);
+		}
+		// Appended piece by piece: GCC 12 takes "[" + std::to_string(n) for an overlapping copy.
+		std::string name;
+		for (std::size_t i = 0; i < shown; ++i)
+			if (levels_[i].value->is_object())
+				name.append(name.empty() ? "" : ".").append(levels_[i].key);
+			else
+				name.append("[").append(std::to_string(levels_[i].count)).append("]");
+		return escaped(cut(name));
+	}
+
+private:
+	struct level {
+		json* value;
+		std::string key;      // of an object: the member being read
+		std::size_t count = 0;  // of a list: the elements read
+	};
+	json& root_;
+	std::vector<level> levels_;
+
+	json* insert(json&& value)
+	{
+		if (levels_.empty()) {
+			root_ = std::move(value);
+			return &root_;
+		}
+		json& parent = *levels_.back().value;
+		if (parent.is_array()) {
+			parent.push_back(std::move(value));
+			return &parent.back();
+		}
+		json& member = parent[levels_.back().key];
+		member = std::move(value);
+		return &member;
+	}
+	void done()
+	{
+		if (!levels_.empty())
+			++levels_.back().count;
+	}
+	bool add(json&& value)
+	{
+		insert(std::move(value));
+		done();
+		return true;
+	}
+	bool open(json&& container)
+	{
+		if (levels_.size() >= record_depth_limit) {
+			too_deep = true;
+			return false;
+		}
+		levels_.push_back({insert(std::move(container)), {}, 0});
+		return true;
+	}
+	bool close()
+	{
+		levels_.pop_back();
+		done();
+		return true;
+	}
+};
+
+// A number of a record as it is written.
+std::string number_text(const json& v)
+{
+	if (v.is_number_unsigned())
+		return std::to_string(v.get<std::uint64_t>());
+	if (v.is_number_integer())
+		return std::to_string(v.get<std::int64_t>());
+	char text[32];
+	const auto end = std::to_chars(text, text + sizeof text, v.get<double>()).ptr;
+	return std::string(text, end);
+}
+
+// What a value is, for a message of a wrong one: a number by its value, else its kind.
+std::string description(const json& v)
+{
+	switch (v.type()) {
+	case json::value_t::null: return "null";
+	case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+	case json::value_t::number_integer:
+	case json::value_t::number_unsigned:
+	case json::value_t::number_float: return number_text(v);
 	case json::value_t::string: return "a string";
-	case json::value_t::array: return "a list";
+	case json::value_t::array: return "a list of " + std::to_string(v.size());
 	case json::value_t::object: return "an object";
-	case json::value_t::boolean: return "true or false";
-	default: return "of its kind";
+	default: return "of another kind";
 	}
 }
 
-// The field at the dotted path NAME of a JSON object, which must be of KIND. NAME is a view:
-// a temporary string bound to a reference here is what GCC 14's -Wdangling-reference takes
-// for a reference into it.
-const json& field(const json& j, std::string_view name, json::value_t kind)
-{
-	const json* at = &j;
-	std::string_view::size_type start = 0;
-	while (true) {
-		const auto dot = name.find('.', start);
-		const std::string key(name.substr(start, dot - start));
-		if (!at->is_object() || !at->contains(key))
-			throw record_error("no field " + std::string(name));
-		at = &(*at)[key];
-		if (dot == std::string_view::npos)
-			break;
-		start = dot + 1;
-	}
-	const bool number = kind == json::value_t::number_float;
-	const bool integer = kind == json::value_t::number_integer;
-	if ((number && !at->is_number()) || (integer && !at->is_number_integer()) ||
-	    (!number && !integer && at->type() != kind))
-		throw record_error("the field " + std::string(name) + " is not " + kind_name(kind));
-	return *at;
-}
-
-std::string text(const json& j, const std::string& name)
-{
-	return field(j, name, json::value_t::string).get<std::string>();
-}
-
+// Whether the whole number V is within LOW and HIGH, compared as the numbers they are.
 template <class T>
-std::optional<T> optional_field(const json& j, const char* key)
+bool within(const json& v, T low, T high)
 {
-	if (!j.contains(key) || j[key].is_null())
-		return std::nullopt;
-	return j[key].get<T>();
+	if (v.is_number_unsigned()) {
+		const auto u = v.get<std::uint64_t>();
+		return std::cmp_greater_equal(u, low) && std::cmp_less_equal(u, high);
+	}
+	const auto i = v.get<std::int64_t>();
+	return std::cmp_greater_equal(i, low) && std::cmp_less_equal(i, high);
 }
 
-state state_from(const json& j)
-{
-	state s;
-	s.utc = j.value("utc", "");
-	if (j.contains("load_average") && j["load_average"].is_array() && j["load_average"].size() == 3) {
-		s.load_1 = j["load_average"][0].get<double>();
-		s.load_5 = j["load_average"][1].get<double>();
-		s.load_15 = j["load_average"][2].get<double>();
+// A field of a record, named as a message names it: pair.fib_arg, runs[0].seconds.
+class field {
+public:
+	field(const json* value, std::string name) : value_(value), name_(std::move(name)) {}
+
+	// The member KEY of this object; absent where this field is.
+	field operator[](const char* key) const
+	{
+		const std::string name = name_.empty() ? key : name_ + "." + key;
+		if (!value_)
+			return {nullptr, name};
+		const auto at = object().find(key);
+		return {at == value_->end() ? nullptr : &*at, name};
 	}
-	s.governor = optional_field<std::string>(j, "governor");
-	s.frequency_khz = optional_field<long long>(j, "frequency_khz");
-	s.on_battery = optional_field<bool>(j, "on_battery");
-	s.throttled = optional_field<std::string>(j, "throttled");
-	s.temperature_c = optional_field<double>(j, "temperature_c");
-	s.other_cpu_seconds = optional_field<double>(j, "other_cpu_seconds");
-	if (j.contains("unreadable"))
-		s.unreadable = j["unreadable"].get<std::vector<std::string>>();
+	// The element I of this list, one that it holds.
+	field element(std::size_t i) const { return {&(*value_)[i], name_ + "[" + std::to_string(i) + "]"}; }
+
+	bool absent_or_null() const { return !value_ || value_->is_null(); }
+
+	const json& needed() const
+	{
+		if (!value_)
+			throw record_error("no field " + name_);
+		return *value_;
+	}
+	[[noreturn]] void wrong(const std::string& want) const
+	{
+		throw record_error("the field " + name_ + " is " + description(*value_) + ", not " + want);
+	}
+	const json& object() const
+	{
+		if (!needed().is_object())
+			wrong("an object");
+		return *value_;
+	}
+	std::size_t list_size() const
+	{
+		if (!needed().is_array())
+			wrong("a list");
+		return value_->size();
+	}
+	std::string text() const
+	{
+		if (!needed().is_string())
+			wrong("a string");
+		return value_->get<std::string>();
+	}
+	std::vector<std::string> texts() const
+	{
+		std::vector<std::string> t;
+		for (std::size_t i = 0; i < list_size(); ++i)
+			t.push_back(element(i).text());
+		return t;
+	}
+	bool truth() const
+	{
+		if (!needed().is_boolean())
+			wrong("true or false");
+		return value_->get<bool>();
+	}
+	template <class T>
+	T whole(T low, T high, const std::string& want = "") const
+	{
+		if (!needed().is_number_integer() || !within(*value_, low, high))
+			wrong(!want.empty() ? want : "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+		return value_->get<T>();
+	}
+	// A finite number, with AT_LEAST_0 not below 0.
+	double number(bool at_least_0) const
+	{
+		const bool good = needed().is_number() && std::isfinite(value_->get<double>()) &&
+		                  (!at_least_0 || value_->get<double>() >= 0);
+		if (!good)
+			wrong(at_least_0 ? "a number of 0 or more" : "a number");
+		return value_->get<double>();
+	}
+
+private:
+	const json* value_;  // nullptr: absent
+	std::string name_;
+};
+
+state state_from(const field& f)
+{
+	f.object();
+	state s;
+	if (!f["utc"].absent_or_null())
+		s.utc = f["utc"].text();
+	if (const field load = f["load_average"]; !load.absent_or_null()) {
+		if (load.list_size() != 3)
+			load.wrong("a list of 3 numbers");
+		s.load_1 = load.element(0).number(true);
+		s.load_5 = load.element(1).number(true);
+		s.load_15 = load.element(2).number(true);
+	}
+	if (!f["governor"].absent_or_null())
+		s.governor = f["governor"].text();
+	if (!f["frequency_khz"].absent_or_null())
+		s.frequency_khz = f["frequency_khz"].whole(0ll, std::numeric_limits<long long>::max(), "a whole number of 0 or more");
+	if (!f["on_battery"].absent_or_null())
+		s.on_battery = f["on_battery"].truth();
+	if (!f["throttled"].absent_or_null())
+		s.throttled = f["throttled"].text();
+	if (!f["temperature_c"].absent_or_null())
+		s.temperature_c = f["temperature_c"].number(false);
+	if (!f["other_cpu_seconds"].absent_or_null())
+		s.other_cpu_seconds = f["other_cpu_seconds"].number(true);
+	if (!f["unreadable"].absent_or_null())
+		s.unreadable = f["unreadable"].texts();
 	return s;
 }
 
@@ -121,16 +334,16 @@ std::vector<double> record::seconds() const
 
 namespace {
 
-json to_json(const record& r)
+ordered_json to_json(const record& r)
 {
-	json j;
+	ordered_json j;
 	j["format"] = "kelbo-sets record";
 	j["format_version"] = r.format_version;
 	j["kelbo_sets_version"] = r.kelbo_sets_version;
 	j["pair"] = {{"fib_arg", r.fib_arg}, {"repets", r.repets}};
 	j["complete"] = r.complete;
 	j["stopped"] = r.stopped;
-	json runs = json::array();
+	ordered_json runs = ordered_json::array();
 	for (const run& one : r.runs)
 		runs.push_back({{"seconds", one.seconds}, {"utc", one.utc}});
 	j["runs"] = runs;
@@ -154,77 +367,120 @@ record from_json(const json& j)
 	const auto format = j.find("format");
 	if (format == j.end() || *format != "kelbo-sets record")
 		throw record_error("not a record of kelbo-sets: no \"format\": \"kelbo-sets record\"");
+	const field top(&j, "");
 	record r;
-	r.format_version = field(j, "format_version", json::value_t::number_integer).get<int>();
-	if (r.format_version > record_format_version)
-		throw record_error("format version " + std::to_string(r.format_version) +
+	const field version = top["format_version"];
+	if (!version.needed().is_number_integer())
+		version.wrong("a whole number");
+	if (!within(version.needed(), std::numeric_limits<int>::min(), record_format_version))
+		throw record_error("format version " + number_text(version.needed()) +
 		                   ", newer than this kelbo-sets reads (" +
 		                   std::to_string(record_format_version) + "): use a newer kelbo-sets");
-	if (r.format_version < 1)
-		throw record_error("format version " + std::to_string(r.format_version) + " does not exist");
-	r.kelbo_sets_version = text(j, "kelbo_sets_version");
-	r.fib_arg = field(j, "pair.fib_arg", json::value_t::number_integer).get<int>();
-	r.repets = field(j, "pair.repets", json::value_t::number_integer).get<int>();
-	r.complete = field(j, "complete", json::value_t::boolean).get<bool>();
-	r.stopped = j.value("stopped", "");
-	const json& runs = field(j, "runs", json::value_t::array);
-	for (std::size_t i = 0; i < runs.size(); ++i) {
-		const std::string name = "runs[" + std::to_string(i) + "]";
-		if (!runs[i].is_object() || !runs[i].contains("seconds"))
-			throw record_error("no field seconds in " + name);
-		if (!runs[i]["seconds"].is_number() || runs[i]["seconds"].get<double>() < 0)
-			throw record_error("the seconds of " + name + " are not a number of seconds");
-		r.runs.push_back({runs[i]["seconds"].get<double>(), runs[i].value("utc", "")});
+	if (!within(version.needed(), 1, record_format_version))
+		throw record_error("format version " + number_text(version.needed()) + " does not exist");
+	r.format_version = version.needed().get<int>();
+	r.kelbo_sets_version = top["kelbo_sets_version"].text();
+	r.fib_arg = top["pair"]["fib_arg"].whole(min_fib_arg, max_fib_arg);
+	r.repets = top["pair"]["repets"].whole(min_repets, max_repets);
+	r.complete = top["complete"].truth();
+	if (!top["stopped"].absent_or_null())
+		r.stopped = top["stopped"].text();
+	const field runs = top["runs"];
+	for (std::size_t i = 0; i < runs.list_size(); ++i) {
+		const field one = runs.element(i);
+		one.object();
+		r.runs.push_back({one["seconds"].number(true), one["utc"].absent_or_null() ? "" : one["utc"].text()});
 	}
 	if (r.runs.empty())
 		throw record_error("no runs");
-	r.ran.path = text(j, "program.path");
-	r.ran.size = field(j, "program.size", json::value_t::number_integer).get<std::uint64_t>();
-	r.ran.sha256 = text(j, "program.sha256");
-	r.on.processor = text(j, "machine.processor");
-	r.on.cores = field(j, "machine.cores", json::value_t::number_integer).get<unsigned>();
-	r.on.architecture = text(j, "machine.architecture");
-	r.on.kernel = text(j, "machine.kernel");
-	r.on.system = text(j, "machine.system");
-	if (j.contains("launcher"))
-		r.launcher = j["launcher"].get<std::vector<std::string>>();
-	r.cpu = j.value("cpu", -1);
-	r.before = state_from(field(j, "before", json::value_t::object));
-	r.after = state_from(field(j, "after", json::value_t::object));
-	r.warnings = field(j, "warnings", json::value_t::array).get<std::vector<std::string>>();
+	r.ran.path = top["program"]["path"].text();
+	r.ran.size = top["program"]["size"].whole(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(),
+	                                          "a whole number of 0 or more");
+	r.ran.sha256 = top["program"]["sha256"].text();
+	r.on.processor = top["machine"]["processor"].text();
+	r.on.cores = top["machine"]["cores"].whole(1u, std::numeric_limits<unsigned>::max());
+	r.on.architecture = top["machine"]["architecture"].text();
+	r.on.kernel = top["machine"]["kernel"].text();
+	r.on.system = top["machine"]["system"].text();
+	if (!top["launcher"].absent_or_null())
+		r.launcher = top["launcher"].texts();
+	if (!top["cpu"].absent_or_null())
+		r.cpu = top["cpu"].whole(-1, max_cpu, "a whole number from 0 to " + std::to_string(max_cpu) + ", or -1 for none");
+	r.before = state_from(top["before"]);
+	r.after = state_from(top["after"]);
+	r.warnings = top["warnings"].texts();
 	return r;
+}
+
+struct file_closer {
+	void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The bytes of the file PATH, at most record_size_limit; throws record_error.
+std::string content_of(const std::string& path, const std::string& shown_path)
+{
+	const auto unreadable = [&](int error) {
+		return record_error(shown_path + ": cannot be read: " + std::strerror(error));
+	};
+	const std::unique_ptr<std::FILE, file_closer> file(std::fopen(path.c_str(), "rb"));
+	if (!file)
+		throw unreadable(errno);
+	std::string content;
+	char buffer[1 << 16];
+	while (content.size() <= record_size_limit) {
+		const std::size_t wanted = std::min(sizeof buffer, record_size_limit + 1 - content.size());
+		const std::size_t got = std::fread(buffer, 1, wanted, file.get());
+		content.append(buffer, got);
+		if (got < wanted) {
+			if (std::ferror(file.get()))
+				throw unreadable(errno);
+			return content;
+		}
+	}
+	throw record_error(shown_path + ": larger than " + std::to_string(record_size_limit / (1024 * 1024)) +
+	                   " MiB, the most a record may be");
+}
+
+// The JSON of CONTENT; throws record_error saying where it is not JSON, or not one that a
+// record may be.
+json parsed(const std::string& content)
+{
+	json j;
+	bounded_builder builder(j);
+	if (json::sax_parse(content, &builder))
+		return j;
+	if (builder.too_deep)
+		throw record_error("the field " + builder.place(true) + " is nested deeper than the " +
+		                   std::to_string(record_depth_limit) + " levels a record may have");
+	if (!builder.too_large.empty()) {
+		const std::string where = builder.place(false);
+		throw record_error((where.empty() ? "" : "the field " + where + " is ") + builder.too_large +
+		                   (where.empty() ? " is" : ",") + " a number too large to read");
+	}
+	const bool truncated = builder.error_byte >= content.size();
+	throw record_error(std::string(truncated ? "truncated JSON" : "not JSON") + " (byte " +
+	                   std::to_string(builder.error_byte) + ")");
 }
 
 }  // namespace
 
 std::string record_text(const record& r)
 {
-	return to_json(r).dump(2) + "\n";
+	return to_json(r).dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 record read_record(const std::string& path)
 {
-	std::ifstream in(path, std::ios::binary);
-	if (!in)
-		throw record_error(path + ": cannot be read");
-	std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	if (in.bad())
-		throw record_error(path + ": cannot be read");
-	json j;
+	const std::string shown_path = escaped(path);
 	try {
-		j = json::parse(content);
-	} catch (const json::parse_error& e) {
-		const bool truncated = e.byte >= content.size();
-		throw record_error(path + ": " + (truncated ? "truncated JSON" : "not JSON") +
-		                   " (byte " + std::to_string(e.byte) + ")");
-	}
-	try {
-		return from_json(j);
+		const std::string content = content_of(path, shown_path);
+		return from_json(parsed(content));
 	} catch (const record_error& e) {
-		throw record_error(path + ": " + e.what());
-	} catch (const json::exception& e) {
-		// A field of the wrong type below the ones checked by name.
-		throw record_error(path + ": a field of the wrong type (" + std::string(e.what()) + ")");
+		if (std::string_view(e.what()).starts_with(shown_path + ": "))
+			throw;
+		throw record_error(shown_path + ": " + e.what());
+	} catch (const std::bad_alloc&) {
+		throw record_error(shown_path + ": out of memory while reading it");
 	}
 }
 

@@ -2,6 +2,7 @@
 // machine's state before and after, as it is written to a file and read back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +13,14 @@ namespace kelbo_sets {
 
 // The format's version: a reader refuses a record of a later one.
 constexpr int record_format_version = 1;
+
+// The most bytes a record file may hold: room for 100,000 runs of a few fields each. A reader
+// reads one byte more at most, and refuses a larger file. The manual states it, in MiB.
+constexpr std::size_t record_size_limit = 64 * 1024 * 1024;
+// The most levels of objects and lists that a record may nest, its own object the first (a
+// record as written has 3); a reader refuses a deeper one before building it. The manual
+// states it.
+constexpr std::size_t record_depth_limit = 64;
 
 struct run {
 	double seconds = 0;
@@ -66,10 +75,12 @@ struct record_error : std::runtime_error {
 	using std::runtime_error::runtime_error;
 };
 
-// The record as its file holds it: indented JSON, ending in a line end. The JSON library stays
-// in record.cpp, the one file that compiles it.
+// The record as its file holds it: indented JSON, ending in a line end; text that is not
+// UTF-8 is written with U+FFFD in place of its bad bytes. The JSON library stays in
+// record.cpp, the one file that compiles it.
 std::string record_text(const record& r);
-// Reads a record from a file; throws record_error naming the file and what is wrong.
+// Reads a record from a file; throws record_error naming the file and what is wrong, every
+// text of the message escaped as the terminal is shown it.
 record read_record(const std::string& path);
 
 }  // namespace kelbo_sets

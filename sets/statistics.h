@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,8 +30,24 @@ struct u_test {
 // tie correction and a continuity correction.
 u_test mann_whitney(const std::vector<double>& x, const std::vector<double>& y);
 
-// P(U <= k) for sets of sizes m and n without ties, from the exact distribution.
+// P(U <= k) for sets of sizes m and n without ties, from the exact distribution; an error for
+// sets whose C(m + n, m) orders are more than a double holds.
 double exact_u_cdf(std::size_t m, std::size_t n, long long k);
+
+// The differences x_i - y_j of two sets, as doubles, against one value.
+struct difference_counts {
+	std::uint64_t below = 0, equal = 0, above = 0;
+};
+
+// Counts the differences x_i - y_j below, equal to and above a value in O(m + n), without
+// forming them; x and y sorted ascending, finite.
+difference_counts count_differences(const std::vector<double>& sorted_x, const std::vector<double>& sorted_y,
+                                    double value);
+
+// The k-th smallest (from 1) of the m n differences x_i - y_j, the very double that sorting
+// them all would put there, in at most 64 counts and no memory beyond x and y; x and y
+// sorted ascending, finite.
+double kth_difference(const std::vector<double>& sorted_x, const std::vector<double>& sorted_y, std::uint64_t k);
 
 struct shift {
 	double estimate = 0;                 // the median of the differences x - y
@@ -40,7 +57,8 @@ struct shift {
 // The Hodges-Lehmann estimate of the shift of x against y, the median of all differences
 // x_i - y_j, and its 95 % interval: the k-th smallest and the k-th largest difference, where
 // k is the largest with P(U < k) <= 2.5 % (exactly where the test is exact, else by the
-// normal approximation with a continuity correction).
+// normal approximation with a continuity correction); each selected by kth_difference, in
+// time and memory that grow as m + n.
 shift hodges_lehmann(const std::vector<double>& x, const std::vector<double>& y);
 
 // The 95 % interval of the median of a set, from its order statistics and the binomial

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "escaped_text.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
@@ -19,6 +20,29 @@ std::string machine_of(const record& r)
 {
 	return r.on.processor + ", " + std::to_string(r.on.cores) + " cores, " + r.on.architecture + ", " +
 	       r.on.kernel + ", " + r.on.system;
+}
+
+// A launcher's words, as the record holds them.
+std::string words_of(const std::vector<std::string>& words)
+{
+	std::string text;
+	for (const std::string& w : words)
+		text += (text.empty() ? "" : " ") + w;
+	return text;
+}
+
+std::string launcher_of(const record& r)
+{
+	return r.launcher.empty() ? "no launcher" : "the launcher " + words_of(r.launcher);
+}
+
+// What the system could not tell of a state, each by its name alone: "the governor".
+std::string unreadable_of(const state& s)
+{
+	std::string text;
+	for (const std::string& u : s.unreadable)
+		text += (text.empty() ? "" : ", ") + u.substr(0, u.find(": "));
+	return text;
 }
 
 std::string load_of(const state& s)
@@ -54,7 +78,7 @@ comparison compare(const named_record& a, const named_record& b)
 	for (const auto* set : {&a, &b})
 		for (double s : set->second.seconds())
 			if (s <= 0)
-				throw std::runtime_error(set->first + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
+				throw std::runtime_error(escaped(set->first) + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
 	comparison c;
 	// A shift of x against y in log seconds is the ratio of B's speed to A's.
 	const shift s = hodges_lehmann(logs(x), logs(y));
@@ -71,10 +95,14 @@ comparison compare(const named_record& a, const named_record& b)
 	if (!s.lower)
 		c.verdict = "no difference shown: too few runs for a 95 % interval";
 	else if (*s.lower > 0 || *s.upper < 0) {
-		// A bound that rounds to 1.00 takes a third decimal, which shows it is not 1.
-		const int d = fixed_text(*c.lower, 2) == "1.00" || fixed_text(*c.upper, 2) == "1.00" ? 3 : 2;
-		c.verdict = b.first + " is " + fixed_text(c.ratio, d) + "\u00d7 as fast as " + a.first + " (95 % CI " +
-		            fixed_text(*c.lower, d) + "\u2013" + fixed_text(*c.upper, d) + ")";
+		// Said the way the difference goes, so that the ratio and its interval are above 1.
+		const bool faster = *s.lower > 0;
+		const double ratio = faster ? c.ratio : 1 / c.ratio;
+		const double low = faster ? *c.lower : 1 / *c.upper, high = faster ? *c.upper : 1 / *c.lower;
+		// A lower end that rounds to 1.00 takes a third decimal, which shows it is not 1.
+		const int d = fixed_text(low, 2) == "1.00" ? 3 : 2;
+		c.verdict = b.first + " is " + fixed_text(ratio, d) + "\u00d7 " + (faster ? "faster" : "slower") + " than " +
+		            a.first + " (95 % CI " + fixed_text(low, d) + "\u2013" + fixed_text(high, d) + ")";
 	}
 	else
 		c.verdict = "no difference shown: the sets overlap";
@@ -115,22 +143,35 @@ void show_records(const std::vector<named_record>& records, bool markdown, std::
 	for (const auto& [name, r] : records) {
 		const summary s = summarise(r.seconds());
 		if (markdown) {
-			out << "| " << name << (r.complete ? "" : " (incomplete)") << " | " << pair_of(r) << " | " << s.runs
-			    << " | " << fixed_text(s.minimum, 2) << " | " << fixed_text(s.median, 2) << " | "
-			    << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | " << machine_of(r) << " | "
-			    << r.warnings.size() << " |\n";
+			const std::string machine = machine_of(r) + (r.launcher.empty() ? "" : ", under " + words_of(r.launcher));
+			out << "| " << escaped(name, text_for::markdown_cell) << (r.complete ? "" : " (incomplete)") << " | "
+			    << pair_of(r) << " | " << s.runs << " | " << fixed_text(s.minimum, 2) << " | "
+			    << fixed_text(s.median, 2) << " | " << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | "
+			    << escaped(machine, text_for::markdown_cell) << " | " << r.warnings.size() << " |\n";
 			continue;
 		}
-		out << name << ": " << count_text(s.runs, "run") << " of kelbo " << pair_of(r)
-		    << (r.complete ? "" : ", incomplete: " + r.stopped) << "\n"
+		out << escaped(name) << ": " << count_text(s.runs, "run") << " of kelbo " << pair_of(r)
+		    << (r.complete ? "" : ", incomplete: " + escaped(r.stopped)) << "\n"
 		    << "  minimum " << fixed_text(s.minimum, 2) << " s, median " << fixed_text(s.median, 2)
 		    << " s, maximum " << fixed_text(s.maximum, 2) << " s, spread " << spread_of(s) << "\n"
-		    << "  machine: " << machine_of(r) << "\n"
-		    << "  program: " << r.ran.path << ", " << r.ran.size << " bytes, SHA-256 " << r.ran.sha256 << "\n"
-		    << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and "
-		    << load_of(r.after) << " after, from " << r.before.utc << " to " << r.after.utc << "\n";
+		    << "  machine: " << escaped(machine_of(r)) << "\n"
+		    << "  program: " << escaped(r.ran.path) << ", " << r.ran.size << " bytes, SHA-256 "
+		    << escaped(r.ran.sha256) << "\n";
+		if (!r.launcher.empty())
+			out << "  launcher: " << escaped(words_of(r.launcher)) << "\n";
+		out << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and " << load_of(r.after)
+		    << " after, from " << escaped(r.before.utc) << " to " << escaped(r.after.utc) << "\n";
+		const std::string before = unreadable_of(r.before), after = unreadable_of(r.after);
+		if (!before.empty() && before == after)
+			out << "  unreadable before and after: " << escaped(before) << "\n";
+		else {
+			if (!before.empty())
+				out << "  unreadable before: " << escaped(before) << "\n";
+			if (!after.empty())
+				out << "  unreadable after: " << escaped(after) << "\n";
+		}
 		for (const std::string& w : r.warnings)
-			out << "  warning: " << w << "\n";
+			out << "  warning: " << escaped(w) << "\n";
 	}
 }
 
@@ -139,42 +180,49 @@ void compare_records(const std::vector<named_record>& records, bool markdown, st
 	const named_record& first = records.front();
 	for (const named_record& other : records)
 		if (other.second.fib_arg != first.second.fib_arg || other.second.repets != first.second.repets)
-			throw std::runtime_error(other.first + " is of the pair " + pair_of(other.second) + ", " + first.first +
+			throw std::runtime_error(escaped(other.first) + " is of the pair " + pair_of(other.second) + ", " + escaped(first.first) +
 			                         " of " + pair_of(first.second) +
 			                         ": records of different pairs measure different work and are not compared");
 	for (const named_record& other : records)
 		if (other.second.ran.sha256 != first.second.ran.sha256)
-			out << "note: " << other.first << " ran another program than " << first.first << " (SHA-256 "
-			    << other.second.ran.sha256.substr(0, 12) << "... against " << first.second.ran.sha256.substr(0, 12)
+			out << "note: " << escaped(other.first) << " ran another program than " << escaped(first.first)
+			    << " (SHA-256 " << escaped(other.second.ran.sha256.substr(0, 12)) << "... against "
+			    << escaped(first.second.ran.sha256.substr(0, 12))
 			    << "...): records of different programs compare the programs as much as the machines\n";
 	for (const named_record& other : records)
+		if (other.second.launcher != first.second.launcher)
+			out << "note: " << escaped(other.first) << " ran under " << escaped(launcher_of(other.second)) << ", "
+			    << escaped(first.first) << " under " << escaped(launcher_of(first.second))
+			    << ": records of different launchers compare the launchers as much as the machines\n";
+	for (const named_record& other : records)
 		if (!other.second.complete)
-			out << "note: " << other.first << " is incomplete: " << other.second.stopped << "\n";
+			out << "note: " << escaped(other.first) << " is incomplete: " << escaped(other.second.stopped) << "\n";
 	if (markdown)
 		out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict |\n"
 		    << "|---|---:|---:|---:|---|---:|---|\n"
-		    << "| " << first.first << " | " << first.second.runs.size() << " | "
+		    << "| " << escaped(first.first, text_for::markdown_cell) << " | " << first.second.runs.size() << " | "
 		    << fixed_text(median_of(first.second.seconds()), 2) << " | 1 | | 1 | the reference |\n";
 	else
-		out << "against " << first.first << ", " << first.second.runs.size() << " runs of kelbo "
+		out << "against " << escaped(first.first) << ", " << first.second.runs.size() << " runs of kelbo "
 		    << pair_of(first.second) << ", median " << fixed_text(median_of(first.second.seconds()), 2)
 		    << " s: the speed ratio (Hodges-Lehmann, Mann-Whitney U test)\n";
 	for (std::size_t i = 1; i < records.size(); ++i) {
 		const named_record& b = records[i];
 		const comparison c = compare(first, b);
 		if (markdown) {
-			out << "| " << b.first << " | " << b.second.runs.size() << " | "
+			out << "| " << escaped(b.first, text_for::markdown_cell) << " | " << b.second.runs.size() << " | "
 			    << fixed_text(median_of(b.second.seconds()), 2) << " | " << fixed_text(c.ratio, 3) << " | "
-			    << interval_text(c) << " | " << fixed_text(c.medians, 3) << " | " << c.verdict << " |\n";
+			    << interval_text(c) << " | " << fixed_text(c.medians, 3) << " | "
+			    << escaped(c.verdict, text_for::markdown_cell) << " |\n";
 			continue;
 		}
-		out << b.first << ": " << b.second.runs.size() << " runs, median "
+		out << escaped(b.first) << ": " << b.second.runs.size() << " runs, median "
 		    << fixed_text(median_of(b.second.seconds()), 2) << " s; ratio " << fixed_text(c.ratio, 3)
 		    << " (95 % CI " << interval_text(c) << "), ratio of the medians " << fixed_text(c.medians, 3)
 		    << "; U = " << fixed_text(c.u, 1) << ", p = " << p_text(c.p) << (c.exact ? " (exact)" : " (normal approximation)")
-		    << "\n  " << c.verdict << "\n";
+		    << "\n  " << escaped(c.verdict) << "\n";
 		if (!first.second.warnings.empty() || !b.second.warnings.empty())
-			out << "  " << first.first << " and " << b.first << " carry " << first.second.warnings.size() << " and "
+			out << "  " << escaped(first.first) << " and " << escaped(b.first) << " carry " << first.second.warnings.size() << " and "
 			    << b.second.warnings.size()
 			    << " warnings: the verdict holds only as far as the machines were quiet (show lists them)\n";
 	}

@@ -6,27 +6,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "escaped_text.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
-
-namespace {
-
-std::string escaped(const std::string& text)
-{
-	std::string e;
-	for (char c : text)
-		switch (c) {
-		case '<': e += "&lt;"; break;
-		case '>': e += "&gt;"; break;
-		case '&': e += "&amp;"; break;
-		case '"': e += "&quot;"; break;
-		default: e += c;
-		}
-	return e;
-}
-
-}  // namespace
 
 std::string svg_text(const std::vector<named_record>& records)
 {
@@ -73,7 +56,7 @@ std::string svg_text(const std::vector<named_record>& records)
 			    << i + 1 << ": " << fixed_text(s[i], 2) << " s</title></circle>\n";
 		}
 		svg << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 20 << "\" text-anchor=\"middle\">"
-		    << escaped(name) << "</text>\n"
+		    << escaped(name, text_for::xml) << "</text>\n"
 		    << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 36
 		    << "\" text-anchor=\"middle\" fill=\"#555\" font-size=\"11\">" << s.size() << " runs: minimum "
 		    << fixed_text(minimum, 2) << " s</text>\n"

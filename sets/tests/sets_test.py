@@ -568,6 +568,8 @@ def launcher_starts_the_program():
                                   extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "env  -u UNSET"})
     r = load()
     expect(status == 0 and r["launcher"] == ["env", "-u", "UNSET"] and len(r["runs"]) == 2, f"{status} {err}")
+    # The set's own summary says it too, as show does.
+    expect("\n  launcher: env -u UNSET\n" in out, out)
     # --launcher "" is no launcher, whatever the variable says.
     status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "none.json", "--kelbo", env("STAND_IN"),
                                   "--launcher", "",
@@ -664,28 +666,162 @@ def setting(path, value):
     return change
 
 
-# name: (what the file holds, or a change of a good record; the message after "bad.json: ")
+def raw(text):
+    """TEXT written into a record's JSON as it is, where Python's json cannot write it: a
+    number beyond a double, a nesting deeper than its recursion."""
+    return "\0raw:" + text
+
+
+def raw_json(r):
+    text = json.dumps(r)
+    return re.sub(r'"\\u0000raw:([^"]*)"', lambda m: m[1], text)
+
+
+def nesting(levels):
+    return raw("[" * levels + "]" * levels)
+
+
+def appending(path, value):
+    def change(r):
+        keys = path.split(".")
+        for k in keys:
+            r = r[k]
+        r.append(value)
+    return change
+
+
+class File:
+    """bad.json made otherwise than from a text: MAKE() makes it, SKIP() says why it cannot
+    be made here, or None."""
+
+    def __init__(self, make, skip=lambda: None):
+        self.make, self.skip = make, skip
+
+
+def make_unreadable():
+    with open("bad.json", "w") as f:
+        f.write("{}\n")
+    os.chmod("bad.json", 0)
+
+
+def root_or_windows():
+    if WINDOWS:
+        return "wine takes no file's mode from Linux"
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        return "root reads a file of mode 000"
+    return None
+
+
+def link_to(target):
+    return File(lambda: os.symlink(target, "bad.json"),
+                lambda: "a Windows program reads no " + target if WINDOWS else
+                None if os.path.exists(target) else f"no {target} here")
+
+
+RUN = {"seconds": 2.4, "utc": "2026-12-26T09:00:00Z"}
+MIB = 1024 * 1024
+# The most a record may be, and the most levels it may nest, as the manual states them.
+SIZE_LIMIT = 64 * MIB
+DEPTH_LIMIT = 64
+
+# name: (what the file holds, a change of a good record, or a File; the message after "bad.json: ")
 BROKEN = {
     "not_json": ("hello\n", "not JSON (byte 1)"),
     "empty_file": ("", "truncated JSON (byte 1)"),
     "truncated": (None, "truncated JSON"),
     "a_list": ("[1, 2]\n", "not a record: its JSON is not an object"),
     "another_format": ('{"runs": []}\n', 'not a record of kelbo-sets: no "format": "kelbo-sets record"'),
+    # What cannot be read, with the system's reason.
+    "missing": (File(lambda: None), "cannot be read: No such file or directory"),
+    "a_directory": (File(lambda: os.mkdir("bad.json")),
+                    "cannot be read: " + ("Permission denied" if WINDOWS else "Is a directory")),
+    "mode_000": (File(make_unreadable, root_or_windows), "cannot be read: Permission denied"),
+    # Reading its memory at address 0 fails, as root too.
+    "read_error": (link_to("/proc/self/mem"), "cannot be read: Input/output error"),
+    # Too large, or nested too deep: refused before the JSON is built.
+    "dev_zero": (link_to("/dev/zero"), "larger than 64 MiB, the most a record may be"),
+    "one_byte_too_large": (lambda r: raw_json(r) + " " * (SIZE_LIMIT + 1 - len(raw_json(r))),
+                           "larger than 64 MiB, the most a record may be"),
+    "deep_file": ('{"a":' + "[" * 100000 + "]" * 100000 + ',"b":1}',
+                  "the field a[0] is nested deeper than the 64 levels a record may have"),
+    "deep_seconds": (setting("runs", [dict(RUN, seconds=nesting(100000))]),
+                     "the field runs[0].seconds[0] is nested deeper than the 64 levels a record may have"),
+    "deep_run": (appending("runs", nesting(100000)),
+                 "the field runs[2] is nested deeper than the 64 levels a record may have"),
+    "one_level_too_deep": (setting("extra", nesting(DEPTH_LIMIT)),
+                           "the field extra[0] is nested deeper than the 64 levels a record may have"),
+    "number_overflow": (setting("runs", [dict(RUN, seconds=raw("1e400"))]),
+                        "the field runs[0].seconds is 1e400, a number too large to read"),
+    # The format and its fields.
     "newer_format_version": (setting("format_version", 2), "format version 2, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
-    "format_version_text": (setting("format_version", "1"), "the field format_version is not a whole number"),
+    "format_version_wrapped": (setting("format_version", 4294967297),
+                               "format version 4294967297, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
+    "format_version_0": (setting("format_version", 0), "format version 0 does not exist"),
+    "format_version_text": (setting("format_version", "1"), "the field format_version is a string, not a whole number"),
     "no_pair": (without("pair"), "no field pair.fib_arg"),
+    "pair_a_list": (setting("pair", [20, 3]), "the field pair is a list of 2, not an object"),
     "no_repets": (without("pair.repets"), "no field pair.repets"),
+    "fib_arg_wrapped": (setting("pair.fib_arg", 4294967321), "the field pair.fib_arg is 4294967321, not a whole number from 0 to 10000"),
+    "fib_arg_above": (setting("pair.fib_arg", 10001), "the field pair.fib_arg is 10001, not a whole number from 0 to 10000"),
+    "fib_arg_fraction": (setting("pair.fib_arg", 20.5), "the field pair.fib_arg is 20.5, not a whole number from 0 to 10000"),
+    "repets_0": (setting("pair.repets", 0), "the field pair.repets is 0, not a whole number from 1 to 2147483647"),
+    "repets_wrapped": (setting("pair.repets", 2147483648), "the field pair.repets is 2147483648, not a whole number from 1 to 2147483647"),
+    "complete_text": (setting("complete", "yes"), "the field complete is a string, not true or false"),
+    "stopped_number": (setting("stopped", 3), "the field stopped is 3, not a string"),
     "no_runs": (without("runs"), "no field runs"),
     "empty_runs": (setting("runs", []), "no runs"),
-    "seconds_text": (setting("runs", [{"seconds": "4.08"}]), "the seconds of runs[0] are not a number of seconds"),
-    "seconds_negative": (setting("runs", [{"seconds": 4.0}, {"seconds": -1}]), "the seconds of runs[1] are not a number of seconds"),
-    "run_without_seconds": (setting("runs", [{"utc": "2026-12-26T09:00:00Z"}]), "no field seconds in runs[0]"),
+    "run_a_number": (setting("runs", [5]), "the field runs[0] is 5, not an object"),
+    "seconds_text": (setting("runs", [{"seconds": "4.08"}]), "the field runs[0].seconds is a string, not a number of 0 or more"),
+    "seconds_negative": (setting("runs", [{"seconds": 4.0}, {"seconds": -1}]), "the field runs[1].seconds is -1, not a number of 0 or more"),
+    "run_without_seconds": (setting("runs", [{"utc": "2026-12-26T09:00:00Z"}]), "no field runs[0].seconds"),
+    "run_utc_number": (setting("runs", [dict(RUN, utc=1)]), "the field runs[0].utc is 1, not a string"),
     "no_sha256": (without("program.sha256"), "no field program.sha256"),
+    "size_negative": (setting("program.size", -5), "the field program.size is -5, not a whole number of 0 or more"),
     "no_machine": (without("machine"), "no field machine.processor"),
-    "cores_text": (setting("machine.cores", "four"), "the field machine.cores is not a whole number"),
+    "cores_text": (setting("machine.cores", "four"), "the field machine.cores is a string, not a whole number from 1 to 4294967295"),
+    "cores_negative": (setting("machine.cores", -1), "the field machine.cores is -1, not a whole number from 1 to 4294967295"),
+    "cores_0": (setting("machine.cores", 0), "the field machine.cores is 0, not a whole number from 1 to 4294967295"),
+    "cores_wrapped": (setting("machine.cores", 4294967296), "the field machine.cores is 4294967296, not a whole number from 1 to 4294967295"),
+    "launcher_text": (setting("launcher", "qemu-aarch64"), "the field launcher is a string, not a list"),
+    "cpu_below": (setting("cpu", -2), "the field cpu is -2, not a whole number from 0 to 4095, or -1 for none"),
+    "cpu_above": (setting("cpu", 4096), "the field cpu is 4096, not a whole number from 0 to 4095, or -1 for none"),
+    "no_before": (without("before"), "no field before"),
+    "load_of_two": (setting("before.load_average", [0.5, 0.5]), "the field before.load_average is a list of 2, not a list of 3 numbers"),
+    "load_negative": (setting("after.load_average", [0.5, -1, 0.2]), "the field after.load_average[1] is -1, not a number of 0 or more"),
+    "governor_number": (setting("before.governor", 5), "the field before.governor is 5, not a string"),
+    "frequency_negative": (setting("after.frequency_khz", -1), "the field after.frequency_khz is -1, not a whole number of 0 or more"),
+    "frequency_fraction": (setting("before.frequency_khz", 1.5), "the field before.frequency_khz is 1.5, not a whole number of 0 or more"),
+    "battery_text": (setting("before.on_battery", "no"), "the field before.on_battery is a string, not true or false"),
+    "temperature_text": (setting("after.temperature_c", "hot"), "the field after.temperature_c is a string, not a number"),
+    "other_cpu_negative": (setting("after.other_cpu_seconds", -0.5), "the field after.other_cpu_seconds is -0.5, not a number of 0 or more"),
+    "unreadable_null": (setting("before.unreadable", [None]), "the field before.unreadable[0] is null, not a string"),
     "no_warnings": (without("warnings"), "no field warnings"),
-    "warnings_numbers": (setting("warnings", [1]), "a field of the wrong type"),
+    "warnings_numbers": (setting("warnings", [1]), "the field warnings[0] is 1, not a string"),
 }
+
+
+def make_bad(content, good):
+    if isinstance(content, File):
+        content.make()
+        return
+    if content is None:
+        text = good[: len(good) // 2]
+    elif callable(content):
+        r = json.loads(good)
+        text = content(r)
+        if text is None:
+            text = raw_json(r)
+    else:
+        text = content
+    with open("bad.json", "w") as f:
+        f.write(text)
+
+
+def remove_bad():
+    if os.path.isdir("bad.json") and not os.path.islink("bad.json"):
+        os.rmdir("bad.json")
+    elif os.path.lexists("bad.json"):
+        os.remove("bad.json")
 
 
 @case
@@ -693,21 +829,32 @@ def broken_records():
     base_record([2.4, 2.5], name="good.json")
     good = open("good.json").read()
     for name, (content, message) in BROKEN.items():
-        if content is None:
-            text = good[: len(good) // 2]
-        elif callable(content):
-            r = json.loads(good)
-            content(r)
-            text = json.dumps(r)
-        else:
-            text = content
-        with open("bad.json", "w") as f:
-            f.write(text)
+        skip = content.skip() if isinstance(content, File) else None
+        if skip:
+            print(f"skipped {name}: {skip}")
+            continue
+        make_bad(content, good)
         for command in (["show", "bad.json"], ["compare", "good.json", "bad.json"]):
             status, out, err = kelbo_sets(*command)
-            expect(status == 1 and err.startswith("kelbo-sets: bad.json: " + message), f"{name}: {command[0]}: status {status}, {err!r}")
-    status, out, err = kelbo_sets("show", "missing.json")
-    expect(status == 1 and err == "kelbo-sets: missing.json: cannot be read\n", f"missing: {status} {err!r}")
+            expect(status == 1 and err.startswith("kelbo-sets: bad.json: " + message) and out == "",
+                   f"{name}: {command[0]}: status {status}, {err[:300]!r}")
+            expect("json.exception" not in err, f"{name}: {command[0]}: the library's own message: {err[:300]!r}")
+        remove_bad()
+
+
+@case
+def records_at_the_limits_are_read():
+    r = base_record([2.4, 2.5], name="good.json")
+    # 64 levels: the record's own object and 63 lists in it.
+    r["extra"] = nesting(DEPTH_LIMIT - 1)
+    text = raw_json(r)
+    # Exactly as large as a record may be, in the blanks that JSON allows after the value.
+    with open("limits.json", "w") as f:
+        f.write(text + " " * (SIZE_LIMIT - len(text)))
+    expect(os.path.getsize("limits.json") == SIZE_LIMIT, "the file's size")
+    for command in (["show", "limits.json"], ["compare", "good.json", "limits.json"]):
+        status, out, err = kelbo_sets(*command)
+        expect(status == 0 and err == "" and "limits.json: 2 runs" in out, f"{command[0]}: status {status}, {err[:300]!r}")
 
 
 # show and compare, on records of known figures.
@@ -724,7 +871,12 @@ def compare_shows_a_known_ratio():
     # The ratio and its interval are exp of the median, the 24th smallest and the 24th largest
     # of the 100 differences of the logarithms (24 from the normal approximation of U).
     expect("ratio 1.250 (95 % CI 1.214\u20131.288), ratio of the medians 1.251; U = 100.0, "
-           "p = 0.000183 (normal approximation)\n  b.json is 1.25\u00d7 as fast as a.json (95 % CI 1.21\u20131.29)\n" in out, out)
+           "p = 0.000183 (normal approximation)\n  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)\n" in out, out)
+    # The other way round the ratio and its ends are their inverses, and the verdict says
+    # slower, with the ratio and the interval above 1.
+    status, out, err = kelbo_sets("compare", "b.json", "a.json")
+    expect(status == 0 and "a.json: 10 runs, median 2.09 s; ratio 0.800 (95 % CI 0.777\u20130.824)" in out, out)
+    expect("\n  a.json is 1.25\u00d7 slower than b.json (95 % CI 1.21\u20131.29)\n" in out, out)
 
 
 @case
@@ -736,9 +888,12 @@ def compare_near_a_ratio_of_one():
     base_record([round(s / 1.032, 2) for s in A], "b.json")
     base_record([round(s / 1.03, 2) for s in A], "c.json")
     status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
-    expect(status == 0 and "\n  b.json is 1.032\u00d7 as fast as a.json (95 % CI 1.005\u20131.062)\n" in out, out)
+    expect(status == 0 and "\n  b.json is 1.032\u00d7 faster than a.json (95 % CI 1.005\u20131.062)\n" in out, out)
     expect("c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
     expect(out.endswith("\n  no difference shown: the sets overlap\n"), out)
+    # Slower: the inverted interval's lower end, 1.0047, takes the third decimal too.
+    status, out, err = kelbo_sets("compare", "b.json", "a.json")
+    expect(status == 0 and "\n  a.json is 1.032\u00d7 slower than b.json (95 % CI 1.005\u20131.062)\n" in out, out)
 
 
 @case
@@ -784,10 +939,208 @@ def compare_notes_warnings_after_the_verdict():
         base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
         status, out, err = kelbo_sets("compare", "a.json", "b.json")
         lines = out.splitlines()
-        verdict = next(i for i, x in enumerate(lines) if x.startswith("  b.json is 1.25\u00d7 as fast as a.json"))
+        verdict = next(i for i, x in enumerate(lines) if x.startswith("  b.json is 1.25\u00d7 faster than a.json"))
         after = lines[verdict + 1 :]
         expect(status == 0 and (after == [] if line is None else len(after) == 1 and after[0].startswith(line)),
                f"{name}: {status} {out}")
+
+
+QEMU_WORDS = ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]
+NOTE_OF_LAUNCHERS = ": records of different launchers compare the launchers as much as the machines"
+# records compared: the notes of their launchers
+LAUNCHER_NOTES = {
+    "one_without": (["a.json", "b.json"], ["note: b.json ran under the launcher qemu-aarch64-static -L "
+                                           "/usr/aarch64-linux-gnu, a.json under no launcher" + NOTE_OF_LAUNCHERS]),
+    "first_with": (["b.json", "a.json"], ["note: a.json ran under no launcher, b.json under the launcher "
+                                          "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
+    "the_same": (["b.json", "c.json"], []),
+    "another": (["b.json", "d.json"], ["note: d.json ran under the launcher box64, b.json under the launcher "
+                                       "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
+}
+
+
+@case
+def show_and_compare_say_the_launcher():
+    base_record(A, "a.json", launcher=[])
+    base_record(A, "b.json", launcher=QEMU_WORDS)
+    base_record(A, "c.json", launcher=QEMU_WORDS)
+    base_record(A, "d.json", launcher=["box64"])
+    status, out, err = kelbo_sets("show", "a.json", "b.json")
+    a, b = out.split("\nb.json: ")
+    expect(status == 0 and "launcher" not in a, out)
+    expect(re.search(r"\n  program: .*\n  launcher: qemu-aarch64-static -L /usr/aarch64-linux-gnu\n  pinned to core ", b), out)
+    status, out, err = kelbo_sets("show", "--markdown", "b.json")
+    expect(status == 0 and ", under qemu-aarch64-static -L /usr/aarch64-linux-gnu | 0 |" in out.splitlines()[2], out)
+    for name, (records, notes) in LAUNCHER_NOTES.items():
+        status, out, err = kelbo_sets("compare", *records)
+        said = [line for line in out.splitlines() if line.startswith("note: ")]
+        expect(status == 0 and said == notes, f"{name}: {status} {said}")
+
+
+GOVERNOR = "the governor: no /sys/devices/system/cpu/cpu3/cpufreq/scaling_governor"
+FREQUENCY = "the frequency: no /sys/devices/system/cpu/cpu3/cpufreq/scaling_cur_freq"
+WINDOWS_STATE = "the load average, the governor, the frequency and the temperature: Windows gives none without more rights"
+# name: (what could not be read before the set, and after it; the lines of show that say so)
+UNREADABLE = {
+    "both_the_same": ([GOVERNOR, FREQUENCY], [GOVERNOR, FREQUENCY],
+                      ["  unreadable before and after: the governor, the frequency"]),
+    "before_only": ([GOVERNOR], [], ["  unreadable before: the governor"]),
+    "different": ([GOVERNOR], [FREQUENCY], ["  unreadable before: the governor", "  unreadable after: the frequency"]),
+    "windows": ([WINDOWS_STATE], [WINDOWS_STATE],
+                ["  unreadable before and after: the load average, the governor, the frequency and the temperature"]),
+    "none": ([], [], []),
+}
+
+
+@case
+def show_says_what_could_not_be_read():
+    for name, (before, after, lines) in UNREADABLE.items():
+        r = base_record(A, "a.json")
+        r["before"]["unreadable"], r["after"]["unreadable"] = before, after
+        with open("a.json", "w") as f:
+            json.dump(r, f)
+        status, out, err = kelbo_sets("show", "a.json")
+        said = [line for line in out.splitlines() if line.startswith("  unreadable")]
+        expect(status == 0 and said == lines, f"{name}: {status} {said}")
+        # Before the warnings, after the line of the core and the load.
+        if lines:
+            shown = out.splitlines()
+            core = next(i for i, line in enumerate(shown) if line.startswith("  pinned to core "))
+            expect(shown[core + 1] == lines[0], f"{name}: {out}")
+
+
+def raw_controls(text):
+    """The control characters of TEXT, C0 but the line end, DEL and C1, and the replacement
+    character that stands for a byte that was not UTF-8."""
+    return [c for c in text if (ord(c) < 32 and c != "\n") or 0x7f <= ord(c) <= 0x9f or c == "\ufffd"]
+
+
+def table_cells(line):
+    # A Markdown row's cells, split at each | that no backslash escapes.
+    return re.split(r"(?<!\\)\|", line)
+
+
+def expect_markdown(out, what):
+    lines = out.splitlines()
+    table = [line for line in lines if not line.startswith("note: ")]
+    expect(all(line.startswith("|") for line in table), f"{what}: a line out of the table: {out!r}")
+    expect(all(len(table_cells(line)) == len(table_cells(table[0])) for line in table), f"{what}: a broken row: {out!r}")
+
+
+ESC_BEL = "\x1b]0;pwned\x07\x1b[31m"
+# name: (a change of a good record; what show prints of it; whether compare prints it too;
+# what show --markdown prints of it, or None)
+ESCAPED = {
+    "processor": (setting("machine.processor", ESC_BEL + "Ryzen"), "\\x1b]0;pwned\\x07\\x1b[31mRyzen", False,
+                  "\\x1b]0;pwned\\x07\\x1b[31mRyzen"),
+    "program_path": (setting("program.path", "/opt/kelbo\nkelbo-sets: b.json is 2.00x as fast"),
+                     "program: /opt/kelbo\\nkelbo-sets: b.json is 2.00x as fast, ", False, None),
+    "c1_controls": (setting("machine.kernel", "Linux\u009b31m\u0085"), "Linux\\u009b31m\\u0085", False, "Linux\\u009b31m\\u0085"),
+    "tab_return_delete": (setting("warnings", ["a\tb\rc\x7fd"]), "warning: a\\tb\\rc\\x7fd", False, None),
+    "stopped": (lambda r: r.update(complete=False, stopped="run 3: " + ESC_BEL), "run 3: \\x1b]0;pwned\\x07\\x1b[31m",
+                True, None),
+    "launcher": (setting("launcher", ["qemu\x1b[2J", "-L", "/usr"]), "qemu\\x1b[2J -L /usr", True,
+                 "under qemu\\x1b[2J -L /usr"),
+    "pipe": (setting("machine.processor", "AMD | Intel"), "machine: AMD | Intel, ", False, "| AMD \\| Intel, "),
+    "backslashes": (setting("program.path", "C:\\kelbo\\kelbo.exe"), "program: C:\\kelbo\\kelbo.exe, ", False, None),
+}
+
+
+@case
+def record_text_is_shown_escaped():
+    base_record(A, "good.json")
+    good = open("good.json").read()
+    for name, (change, shown, in_compare, in_markdown) in ESCAPED.items():
+        r = json.loads(good)
+        change(r)
+        with open("hostile.json", "w") as f:
+            json.dump(r, f)
+        for command in (["show", "hostile.json"], ["compare", "good.json", "hostile.json"],
+                        ["show", "--markdown", "hostile.json"], ["compare", "--markdown", "good.json", "hostile.json"]):
+            status, out, err = kelbo_sets(*command)
+            what = f"{name}: {' '.join(command[:-1])}"
+            expect(status == 0 and raw_controls(out) == [], f"{what}: {status} {out!r}")
+            if "--markdown" in command:
+                expect_markdown(out, what)
+        expect(shown in kelbo_sets("show", "hostile.json")[1], f"{name}: show: no {shown!r}")
+        if in_compare:
+            expect(shown in kelbo_sets("compare", "good.json", "hostile.json")[1], f"{name}: compare: no {shown!r}")
+        if in_markdown:
+            expect(in_markdown in kelbo_sets("show", "--markdown", "hostile.json")[1], f"{name}: markdown: no {in_markdown!r}")
+
+
+# A record's file name as the command line gives it, and as kelbo-sets prints it: Linux takes
+# control characters, XML's and Markdown's own, a character that XML 1.0 refuses and a byte
+# that is not UTF-8; Windows only the characters that its names may hold.
+if WINDOWS:
+    HOSTILE_NAME, SHOWN_NAME, CELL_NAME = "a&b's;.json", "a&b's;.json", "a&b's;.json"
+else:
+    HOSTILE_NAME = os.fsdecode("a\x1b[31m\n|<&>'\"\ufffe\u009b".encode() + b"\xff.json")
+    SHOWN_NAME = "a\\x1b[31m\\n|<&>'\"\ufffe\\u009b\\xff.json"
+    CELL_NAME = "a\\x1b[31m\\n\\|<&>'\"\ufffe\\u009b\\xff.json"
+
+
+@case
+def file_names_are_shown_escaped():
+    base_record(A, "a.json")
+    base_record([round(s / 1.25, 2) for s in A], HOSTILE_NAME)
+    status, out, err = kelbo_sets("show", HOSTILE_NAME)
+    expect(status == 0 and out.startswith(SHOWN_NAME + ": 10 runs of kelbo 20 3\n") and raw_controls(out) == [], repr(out))
+    status, out, err = kelbo_sets("compare", "a.json", HOSTILE_NAME)
+    expect(status == 0 and f"\n  {SHOWN_NAME} is 1.25\u00d7 faster than a.json" in out and raw_controls(out) == [], repr(out))
+    status, out, err = kelbo_sets("compare", "--markdown", "a.json", HOSTILE_NAME)
+    expect(status == 0 and out.splitlines()[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
+    expect(f"| {CELL_NAME} is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29) |" in out, repr(out))
+    expect_markdown(out, "compare --markdown")
+    status, out, err = kelbo_sets("show", HOSTILE_NAME + ".missing")
+    expect(status == 1 and err == f"kelbo-sets: {SHOWN_NAME}.missing: cannot be read: No such file or directory\n",
+           repr(err))
+    status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", HOSTILE_NAME)
+    expect(status == 0, f"status {status}: {err}")
+    with open("sets.svg", "rb") as f:
+        svg = f.read()
+    expect(raw_controls(svg.decode("utf-8")) == [], repr(svg))
+    ns = "{http://www.w3.org/2000/svg}"
+    texts = [t.text for t in ElementTree.parse("sets.svg").iter(ns + "text")]
+    want = SHOWN_NAME.replace("\ufffe", "\\ufffe")
+    expect(want in texts, f"no {want!r} in {texts}")
+
+
+# a file name's bytes: how a message shows them, each byte that is not UTF-8 escaped alone
+NAME_BYTES = {
+    "overlong": (b"a\xc0\xaf", "a\\xc0\\xaf"),
+    "surrogate": (b"a\xed\xa0\x80", "a\\xed\\xa0\\x80"),
+    "beyond_u10ffff": (b"a\xf4\x90\x80\x80", "a\\xf4\\x90\\x80\\x80"),
+    "cut_short": (b"a\xe2\x82b", "a\\xe2\\x82b"),
+    "lone_c1_byte": (b"a\x9b", "a\\x9b"),
+    "c1_character": (b"a\xc2\x9b", "a\\u009b"),
+    "four_bytes": (b"a\xf0\x9f\x9a\x80", "a\U0001f680"),
+    "euro_and_no_break_space": (b"a\xe2\x82\xac\xc2\xa0", "a\u20ac\u00a0"),
+}
+
+
+@case
+def file_names_escaped_byte_by_byte():
+    if WINDOWS:
+        raise Skip("a Windows file name is UTF-16: no byte of it can be other than UTF-8")
+    for name, (raw_name, shown) in NAME_BYTES.items():
+        status, out, err = kelbo_sets("show", os.fsdecode(raw_name))
+        expect(status == 1 and err == f"kelbo-sets: {shown}: cannot be read: No such file or directory\n",
+               f"{name}: {status} {err!r}")
+
+
+@case
+def records_take_text_that_is_not_utf8():
+    if WINDOWS:
+        raise Skip("a Windows path is UTF-16, which reaches the record as UTF-8")
+    program = os.fsdecode(b"stand\xffin")
+    shutil.copy(env("STAND_IN"), program)
+    status, out, err = scripted_set([report(0.3)], "--kelbo", program)
+    expect(status == 0, f"status {status}: {err}")
+    # Python's json reads the file as UTF-8, strictly.
+    path = load()["program"]["path"]
+    expect(path.endswith("/stand\ufffdin"), repr(path))
+    expect(re.search(r"\n  program: .*/stand\\xffin, ", out) and raw_controls(out) == [], repr(out))
 
 
 @case

@@ -3,23 +3,38 @@
 p-value against SciPy's scipy.stats.mannwhitneyu(x, y, alternative="two-sided",
 method="auto"), whose defaults (use_continuity=True) are the ones kelbo-sets follows; the
 Hodges-Lehmann shift and its 95 % interval against a direct computation from all pairwise
-differences and the quantiles of U's distribution (by enumeration where the test is exact).
+differences and the quantiles of U's distribution (counted exactly where the test is exact);
+the counts of differences against a value against all the differences; the 95 % interval
+of a set's median against scipy.stats.binom.
 
 usage: statistics_check.py PROBE [EMULATOR WORD...]
 """
-import itertools
+import collections
 import math
+import random
 import statistics
 import subprocess
 import sys
 
 try:
-    from scipy import stats
+    import numpy
+    from scipy import special, stats
 except ImportError:
     print("SKIP: SciPy is not installed (Debian's python3-scipy)")
     sys.exit(77)
 
-TOLERANCE = 1e-9
+# A figure agrees within both: 1e-9 absolute, and 1e-9 of itself (1 % where it is subnormal,
+# whose last bits a double no longer holds), so that a p of 1e-18 is checked as closely as 0.5.
+ABSOLUTE = 1e-9
+RELATIVE = 1e-9
+RELATIVE_SUBNORMAL = 1e-2
+
+
+def lognormal(count, median, seed, decimals=None):
+    draw = random.Random(seed)
+    values = [median * draw.lognormvariate(0, 0.05) for _ in range(count)]
+    return [round(v, decimals) for v in values] if decimals is not None else values
+
 
 # name: (x, y)
 CASES = {
@@ -37,15 +52,46 @@ CASES = {
     "large_shifted_one_percent": ([10.0 + 0.013 * ((17 * i) % 29) for i in range(40)],
                                   [10.1 + 0.013 * ((11 * i) % 31) for i in range(40)]),
     "all_values_the_same": ([4.08] * 5, [4.08] * 6),
+    # Fully apart: p is 7.07e-18, which 1 - Phi(z) rounds to 0; apart by 960 each, p is
+    # subnormal, below SciPy's normal tail (0 there).
+    "separated_fifty": ([2.0 + 0.01 * i for i in range(50)], [1.0 + 0.01 * i for i in range(50)]),
+    "separated_nine_hundred_sixty": ([3.0 + 0.001 * i for i in range(960)], [1.0 + 0.001 * i for i in range(960)]),
+    # Hundreds of runs a side, every difference's order statistic selected without forming
+    # them: ties in hundredths (many differences exactly 0 where the sets are alike), and full
+    # precision across 0.
+    "hundredths_three_hundred_against_four_hundred": (lognormal(300, 2.0, 300, 2), lognormal(400, 2.0 / 1.01, 400, 2)),
+    "hundredths_alike_four_hundred": (lognormal(400, 2.0, 41, 2), lognormal(400, 2.0, 42, 2)),
+    "no_ties_five_hundred_against_four_hundred_fifty": (lognormal(500, 2.0, 500), lognormal(450, 2.0, 450)),
+    # Exact with one set far larger: U's distribution of 8 against 300, and its tail at
+    # U = 0, 2 / C(308, 8) = 1.1e-15.
+    "eight_against_three_hundred_exact": (lognormal(8, 2.0 * 1.06, 18), lognormal(300, 2.0, 301)),
+    "three_hundred_against_eight_separated_exact": (lognormal(300, 3.0, 302), lognormal(8, 2.0, 9)),
 }
+
+# The differences of a case counted against values: a difference itself where many are equal
+# (in hundredths), zero, and values past either end.
+COUNTED = [
+    ("hundredths_three_hundred_against_four_hundred", lambda d: [d[len(d) // 2], d[7], 0.0, d[0] - 1, d[-1] + 1]),
+    ("no_ties_five_hundred_against_four_hundred_fifty", lambda d: [d[len(d) // 3], d[-1], d[0], 0.0]),
+    ("ties_in_hundredths", lambda d: [d[0], d[-1], -0.0, 0.01]),
+]
+
+# The sizes of sets whose median's interval is checked: none below 6, and past 1074, where
+# 2^-n is below the smallest double.
+MEDIAN_SIZES = [5, 6, 10, 1074, 1075, 1500, 100000]
 
 
 def u_frequencies(m, n):
-    """How many arrangements give each U, by enumerating every choice of the x ranks."""
-    counts = [0] * (m * n + 1)
-    for chosen in itertools.combinations(range(m + n), m):
-        # U counts the pairs (x, y) with x above y: each x at place r is above r - (its index) ys.
-        counts[sum(r - i for i, r in enumerate(chosen))] += 1
+    """How many orders of m and n values give each U, by Mann and Whitney's recurrence over
+    the largest value, an x or a y: f(j, w, u) = f(j - 1, w, u - w) + f(j, w - 1, u)."""
+    f = [numpy.zeros(m * n + 1, dtype=numpy.int64) for _ in range(m + 1)]
+    for row in f:
+        row[0] = 1
+    for w in range(1, n + 1):
+        for j in range(1, m + 1):
+            f[j][w:] += f[j - 1][: m * n + 1 - w]
+    counts = [int(v) for v in f[m]]
+    assert sum(counts) == math.comb(m + n, m), "the counts overflowed 64 bits"
     return counts
 
 
@@ -57,7 +103,7 @@ def hodges_lehmann(x, y, exact):
         counts = u_frequencies(m, n)
         total = sum(counts)
         k, below = 0, 0
-        while below + counts[k] <= 0.025 * total:
+        while 40 * (below + counts[k]) <= total:
             below += counts[k]
             k += 1
     else:
@@ -67,18 +113,51 @@ def hodges_lehmann(x, y, exact):
     return estimate, d[k - 1], d[count - k]
 
 
+def deep_normal_tail(x, y):
+    """The two-sided p of the normal approximation from the logarithm of the tail, for where
+    SciPy's own tail underflows to 0."""
+    m, n = len(x), len(y)
+    u = sum(1.0 if a > b else 0.5 if a == b else 0.0 for a in x for b in y)
+    ties = sum(t ** 3 - t for t in collections.Counter(x + y).values())
+    sd = math.sqrt(m * n / 12 * ((m + n + 1) - ties / ((m + n) * (m + n - 1))))
+    z = (max(u, m * n - u) - m * n / 2 - 0.5) / sd
+    return 2 * math.exp(special.log_ndtr(-z))
+
+
 def close(a, b):
     if math.isnan(a) or math.isnan(b):
         return math.isnan(a) and math.isnan(b)
-    return abs(a - b) <= TOLERANCE * max(1.0, abs(b))
+    relative = RELATIVE_SUBNORMAL if 0 < abs(b) < sys.float_info.min else RELATIVE
+    return abs(a - b) <= ABSOLUTE and abs(a - b) <= relative * abs(b)
+
+
+def median_interval(n):
+    """The k-th smallest and largest of 1 .. n: k the largest with P(B <= k - 1) <= 2.5 %, B
+    binomial of n and one half, which is the smallest j with P(B <= j) above it."""
+    j = max(int(stats.binom.ppf(0.025, n, 0.5)) - 2, 0)
+    while stats.binom.cdf(j, n, 0.5) <= 0.025:
+        j += 1
+    return (float(j), float(n - j + 1)) if j >= 1 else (math.nan, math.nan)
 
 
 def main():
     probe = sys.argv[2:] + [sys.argv[1]]
     lines = "".join(" ".join(map(repr, x)) + " | " + " ".join(map(repr, y)) + "\n" for x, y in CASES.values())
+    for n in MEDIAN_SIZES:
+        values = [float(v) for v in range(1, n + 1)]
+        random.Random(n).shuffle(values)
+        lines += "median " + " ".join(map(repr, values)) + "\n"
+    counted = []
+    for name, values_of in COUNTED:
+        x, y = CASES[name]
+        differences = sorted(a - b for a in x for b in y)
+        for v in values_of(differences):
+            counted.append((name, v, (sum(d < v for d in differences), sum(d == v for d in differences),
+                                      sum(d > v for d in differences))))
+            lines += f"count {v!r} " + " ".join(map(repr, x)) + " | " + " ".join(map(repr, y)) + "\n"
     out = subprocess.run(probe, input=lines, capture_output=True, text=True, check=True).stdout.split("\n")
     failures = 0
-    print(f"{'case':34} {'U':>6} {'p (kelbo-sets)':>22} {'p (SciPy)':>22} method       HL shift and 95 % interval")
+    print(f"{'case':48} {'U':>6} {'p (kelbo-sets)':>24} {'p (SciPy)':>24} method  HL shift and 95 % interval")
     for (name, (x, y)), line in zip(CASES.items(), out):
         u, p, exact, estimate, lower, upper = (float(v) for v in line.split())
         scipy = stats.mannwhitneyu(x, y, alternative="two-sided", method="auto")
@@ -87,15 +166,30 @@ def main():
         # Every value the same: SciPy's normal approximation divides by a spread of 0 and
         # gives nan; nothing tells such sets apart, and kelbo-sets says p = 1.
         expected_p = 1.0 if math.isnan(scipy.pvalue) else scipy.pvalue
+        if expected_p == 0 and not expected_exact:
+            expected_p = deep_normal_tail(x, y)
         want = hodges_lehmann(x, y, expected_exact)
         ok = (close(u, scipy.statistic) and close(p, expected_p) and bool(exact) == expected_exact
               and all(close(a, b) for a, b in zip((estimate, lower, upper), want)))
-        print(f"{name:34} {u:6g} {p:22.17g} {scipy.pvalue:22.17g} {'exact' if exact else 'normal':12} "
+        print(f"{name:48} {u:6g} {p:24.17g} {scipy.pvalue:24.17g} {'exact' if exact else 'normal':7} "
               f"{estimate:.6g} [{lower:.6g}, {upper:.6g}]{'' if ok else '  FAIL'}")
         if not ok:
             failures += 1
-            print(f"  want U {scipy.statistic}, p {expected_p}, exact {expected_exact}, HL {want}")
-    if len(out) < len(CASES):
+            print(f"  want U {scipy.statistic}, p {expected_p!r}, exact {expected_exact}, HL {want}")
+    print(f"\n{'runs':>8}  median's 95 % interval (kelbo-sets)  (scipy.stats.binom)")
+    for n, line in zip(MEDIAN_SIZES, out[len(CASES):]):
+        got = tuple(float(v) for v in line.split())
+        want = median_interval(n)
+        ok = len(got) == 2 and all(close(a, b) for a, b in zip(got, want))
+        print(f"{n:8}  {str(got):34}  {want}{'' if ok else '  FAIL'}")
+        failures += not ok
+    print(f"\n{'case':48} {'value':>22}  below, equal, above (kelbo-sets)  (all differences)")
+    for (name, v, want), line in zip(counted, out[len(CASES) + len(MEDIAN_SIZES):]):
+        got = tuple(int(c) for c in line.split())
+        ok = got == want
+        print(f"{name:48} {v:22.17g}  {str(got):33}  {want}{'' if ok else '  FAIL'}")
+        failures += not ok
+    if len(out) < len(CASES) + len(MEDIAN_SIZES) + len(counted):
         print("FAIL: the probe answered fewer cases than it was given")
         failures += 1
     sys.exit(1 if failures else 0)

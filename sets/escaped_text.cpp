@@ -1,0 +1,95 @@
+#include "escaped_text.h"
+
+#include <cstdio>
+
+namespace kelbo_sets {
+
+namespace {
+
+// The length of the UTF-8 sequence that starts TEXT, or 0 where it starts none: no overlong
+// form, no surrogate, nothing above U+10FFFF.
+std::size_t sequence_length(std::string_view text)
+{
+	const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+	const unsigned char lead = byte(0);
+	if (lead < 0x80)
+		return 1;
+	std::size_t length = 0;
+	unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+	if (lead >= 0xc2 && lead <= 0xdf)
+		length = 2;
+	else if (lead >= 0xe0 && lead <= 0xef) {
+		length = 3;
+		if (lead == 0xe0)
+			low = 0xa0;
+		else if (lead == 0xed)
+			high = 0x9f;
+	} else if (lead >= 0xf0 && lead <= 0xf4) {
+		length = 4;
+		if (lead == 0xf0)
+			low = 0x90;
+		else if (lead == 0xf4)
+			high = 0x8f;
+	} else
+		return 0;
+	if (text.size() < length || byte(1) < low || byte(1) > high)
+		return 0;
+	for (std::size_t i = 2; i < length; ++i)
+		if (byte(i) < 0x80 || byte(i) > 0xbf)
+			return 0;
+	return length;
+}
+
+std::string hex_escape(const char* form, unsigned value)
+{
+	char text[16];
+	std::snprintf(text, sizeof text, form, value);
+	return text;
+}
+
+}  // namespace
+
+std::string escaped(std::string_view text, text_for where)
+{
+	std::string e;
+	e.reserve(text.size());
+	while (!text.empty()) {
+		const std::size_t length = sequence_length(text);
+		const auto lead = static_cast<unsigned char>(text[0]);
+		if (length == 0)
+			e += hex_escape("\\x%02x", lead);
+		else if (lead == '\n')
+			e += "\\n";
+		else if (lead == '\r')
+			e += "\\r";
+		else if (lead == '\t')
+			e += "\\t";
+		else if (lead < 0x20 || lead == 0x7f)
+			e += hex_escape("\\x%02x", lead);
+		else if (lead == 0xc2 && static_cast<unsigned char>(text[1]) <= 0x9f)
+			// U+0080..U+009F, whose second byte is their low bits.
+			e += hex_escape("\\u%04x", static_cast<unsigned char>(text[1]));
+		else if (where == text_for::xml && text.substr(0, 3) == "\xef\xbf\xbe")
+			e += "\\ufffe";
+		else if (where == text_for::xml && text.substr(0, 3) == "\xef\xbf\xbf")
+			e += "\\uffff";
+		else if (where == text_for::xml && lead == '<')
+			e += "&lt;";
+		else if (where == text_for::xml && lead == '>')
+			e += "&gt;";
+		else if (where == text_for::xml && lead == '&')
+			e += "&amp;";
+		else if (where == text_for::xml && lead == '"')
+			e += "&quot;";
+		else if (where == text_for::xml && lead == '\'')
+			e += "&apos;";
+		else if (where == text_for::markdown_cell && lead == '|')
+			e += "\\|";
+		else
+			e.append(text.substr(0, length));
+		text.remove_prefix(length == 0 ? 1 : length);
+	}
+	return e;
+}
+
+}  // namespace kelbo_sets

@@ -1,0 +1,20 @@
+// Text that a record or the command line holds, as kelbo-sets prints it: what a terminal, a
+// Markdown table or an XML reader would take as more than text becomes a visible escape.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelbo_sets {
+
+// Where the text goes, which decides what else is escaped beside the control characters.
+enum class text_for { terminal, markdown_cell, xml };
+
+// TEXT with each control character (C0, DEL and C1) written as \n, \r, \t, \xNN (C0 and DEL)
+// or \u00NN (C1), each byte that is not part of UTF-8 as \xNN; for a Markdown cell a | as \|,
+// for XML its five special characters as entities and U+FFFE and U+FFFF, which XML 1.0
+// refuses, as \ufffe and \uffff. Backslashes stay as they are, so a Windows path stays
+// readable.
+std::string escaped(std::string_view text, text_for where = text_for::terminal);
+
+}  // namespace kelbo_sets
