@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "escaped_text.h"
+
 namespace kelbo_sets {
 
 std::optional<std::string> own_folder()
@@ -56,7 +58,7 @@ std::string temporary_of(const std::string& path)
 
 std::runtime_error cannot_write(const std::string& path, int error)
 {
-	return std::runtime_error("cannot write " + path + ": " + std::strerror(error));
+	return std::runtime_error("cannot write " + escaped(path) + ": " + std::strerror(error));
 }
 
 }  // namespace
@@ -65,14 +67,14 @@ replaced_file::replaced_file(const std::string& path, bool force)
 	: path_(path), temporary_(temporary_of(path)), replace_(force)
 {
 	if (path.empty() || path.back() == '/')
-		throw std::runtime_error("cannot write " + path + ": it names no file");
+		throw std::runtime_error("cannot write " + escaped(path) + ": it names no file");
 	struct stat s;
 	if (stat(path.c_str(), &s) == 0 && !S_ISREG(s.st_mode))
-		throw std::runtime_error("cannot write " + path + ": it is not a regular file (a folder, a device or a FIFO)");
+		throw std::runtime_error("cannot write " + escaped(path) + ": it is not a regular file (a folder, a device or a FIFO)");
 	// lstat, so that a link to nothing counts as the name it is.
 	if (lstat(path.c_str(), &s) == 0) {
 		if (!force)
-			throw std::runtime_error(path + " exists: give another name, or --force to overwrite it");
+			throw std::runtime_error(escaped(path) + " exists: give another name, or --force to overwrite it");
 	} else if (errno != ENOENT) {
 		throw cannot_write(path, errno);
 	}
@@ -132,7 +134,7 @@ void replaced_file::commit()
 	}
 	if (done != 0) {
 		if (errno == EEXIST)
-			throw std::runtime_error(path_ + " exists, made by another program since kelbo-sets began: give another name, or --force to overwrite it");
+			throw std::runtime_error(escaped(path_) + " exists, made by another program since kelbo-sets began: give another name, or --force to overwrite it");
 		throw cannot_write(path_, errno);
 	}
 	staged_ = false;

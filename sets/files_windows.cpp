@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "escaped_text.h"
+
 namespace kelbo_sets {
 
 std::optional<std::string> own_folder()
@@ -60,7 +62,7 @@ std::string temporary_of(const std::string& path)
 
 std::runtime_error cannot_write(const std::string& path, DWORD error)
 {
-	return std::runtime_error("cannot write " + path + ": " + windows_error_text(error));
+	return std::runtime_error("cannot write " + escaped(path) + ": " + windows_error_text(error));
 }
 
 bool written_whole(HANDLE file, const std::string& text)
@@ -82,7 +84,7 @@ replaced_file::replaced_file(const std::string& path, bool force)
 	: path_(path), temporary_(temporary_of(path)), replace_(force)
 {
 	if (path.empty() || path.find_last_of("\\/:") == path.size() - 1)
-		throw std::runtime_error("cannot write " + path + ": it names no file");
+		throw std::runtime_error("cannot write " + escaped(path) + ": it names no file");
 	const DWORD attributes = GetFileAttributesA(path.c_str());
 	if (attributes == INVALID_FILE_ATTRIBUTES) {
 		const DWORD error = GetLastError();
@@ -99,9 +101,9 @@ replaced_file::replaced_file(const std::string& path, bool force)
 		CloseHandle(h);
 	}
 	if (!regular)
-		throw std::runtime_error("cannot write " + path + ": it is not a regular file (a folder or a device)");
+		throw std::runtime_error("cannot write " + escaped(path) + ": it is not a regular file (a folder or a device)");
 	if (!force)
-		throw std::runtime_error(path + " exists: give another name, or --force to overwrite it");
+		throw std::runtime_error(escaped(path) + " exists: give another name, or --force to overwrite it");
 }
 
 replaced_file::~replaced_file()
@@ -136,7 +138,7 @@ void replaced_file::commit()
 	if (!MoveFileExA(temporary_.c_str(), path_.c_str(), flags)) {
 		const DWORD error = GetLastError();
 		if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-			throw std::runtime_error(path_ + " exists, made by another program since kelbo-sets began: give another name, or --force to overwrite it");
+			throw std::runtime_error(escaped(path_) + " exists, made by another program since kelbo-sets began: give another name, or --force to overwrite it");
 		throw cannot_write(path_, error);
 	}
 	staged_ = false;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "child_run.h"
+#include "escaped_text.h"
 #include "files.h"
 #include "machine_state.h"
 #include "record.h"
@@ -49,7 +50,7 @@ std::string find_kelbo(const std::string& given)
 	if (!given.empty()) {
 		std::error_code error;
 		if (!fs::is_regular_file(given, error))
-			throw std::runtime_error("no program " + given + " (--kelbo)");
+			throw std::runtime_error("no program " + escaped(given) + " (--kelbo)");
 		return normalised(given);
 	}
 	if (auto folder = own_folder()) {
@@ -198,7 +199,7 @@ int run_set(const set_options& o)
 	const bool to_standard_output = o.output == "-";
 	std::ostream& text = to_standard_output ? std::cerr : std::cout;
 	const std::string output = o.output.empty() ? default_output(o) : o.output;
-	const std::string where = to_standard_output ? "the record on standard output" : output;
+	const std::string where = to_standard_output ? "the record on standard output" : escaped(output);
 	r.on = read_machine();
 	// Before the first run: a file that cannot be written (its folder, a full disk, no regular
 	// file) stops the set before it costs time.
@@ -208,7 +209,7 @@ int run_set(const set_options& o)
 		file->stage(record_text(unfinished(r)));
 	}
 	if (o.output.empty())
-		std::cerr << "kelbo-sets: the record goes to " << output << "\n";
+		std::cerr << "kelbo-sets: the record goes to " << where << "\n";
 
 	std::vector<std::string> argv = o.launcher;
 	argv.push_back(program_path);
@@ -276,7 +277,7 @@ int run_set(const set_options& o)
 		r.runs.resize(saved);
 		std::cerr << "kelbo-sets: the set stopped: " << save_failure << "; "
 		          << (saved == 0 ? "no run is recorded, so there is no record"
-		                         : "the record of the " + count_text(saved, "run") + " before stands in " + output +
+		                         : "the record of the " + count_text(saved, "run") + " before stands in " + where +
 		                               ", marked unfinished")
 		          << "\n";
 		if (saved > 0)
@@ -307,7 +308,7 @@ int run_set(const set_options& o)
 	} catch (const std::exception& e) {
 		std::cerr << "kelbo-sets: " << (r.complete ? "" : "the set stopped: " + r.stopped + "; ")
 		          << "its end is not recorded: " << e.what() << "; "
-		          << (file ? "the record of the " + count_text(saved, "run") + " stands in " + output + ", marked unfinished"
+		          << (file ? "the record of the " + count_text(saved, "run") + " stands in " + where + ", marked unfinished"
 		                   : std::string("the record is lost"))
 		          << "\n";
 		// The figures as the file holds them, or where they are left.
