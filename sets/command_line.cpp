@@ -1,18 +1,37 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 #include "run_limits.h"
+#include "statistics.h"
 
 namespace kelbo_sets {
 
-const char* const usage_text =
-	"usage: kelbo-sets run FIB_ARG REPETS [-n RUNS] [-o FILE] [--force] [--kelbo PATH]\n"
-	"                      [--cpu N] [--launcher COMMAND] [--precision P%] [--max-runs M]\n"
-	"       kelbo-sets show [--markdown] [--svg FILE [--force]] FILE...\n"
-	"       kelbo-sets compare [--markdown] [--svg FILE [--force]] A B [C ...]\n"
-	"       kelbo-sets --help | --version\n";
+namespace {
+
+// Each command's usage after "usage: ", in the order of the whole usage.
+const std::pair<command, const char*> usages[] = {
+	{command::run, "kelbo-sets run FIB_ARG REPETS [-n RUNS] [-o FILE] [--force] [--kelbo PATH]\n"
+	               "                      [--cpu N] [--launcher COMMAND] [--precision P%] [--max-runs M]\n"},
+	{command::show, "kelbo-sets show [--markdown] [--svg FILE [--force]] FILE...\n"},
+	{command::compare, "kelbo-sets compare [--markdown] [--svg FILE [--force]] A B [C ...]\n"},
+	{command::help, "kelbo-sets --help | --version | COMMAND --help\n"},
+};
+
+}  // namespace
+
+std::string usage_text(command what)
+{
+	const bool all = what == command::help || what == command::version;
+	std::string text;
+	for (const auto& [c, usage] : usages)
+		if (all || c == what)
+			text += (text.empty() ? "usage: " : "       ") + std::string(usage);
+	return text;
+}
 
 namespace {
 
@@ -38,6 +57,16 @@ double percent(const std::string& text)
 	if (number.empty() || *end != '\0' || !(value > 0 && value < 100))
 		throw usage_error("--precision is '" + text + "', not a percentage above 0 and below 100, such as 1%");
 	return value;
+}
+
+// The fewest runs whose median has a 95 % interval, asked of the statistics rather than
+// repeated here.
+int fewest_runs_for_an_interval()
+{
+	std::size_t n = 1;
+	while (!median_interval(std::vector<double>(n, 1.0)))
+		++n;
+	return static_cast<int>(n);
 }
 
 }  // namespace
@@ -82,8 +111,13 @@ command_line read_command_line(const std::vector<std::string>& args)
 		c.what = command::compare;
 	else
 		throw usage_error("no command " + name);
-	if (const char* launcher = std::getenv("KELBO_SETS_LAUNCHER"))
-		c.set.launcher = split_words(launcher);
+	const auto end = std::find(args.begin() + 1, args.end(), "--");
+	if (std::find(args.begin() + 1, end, "--help") != end || std::find(args.begin() + 1, end, "-h") != end) {
+		c.help_of = c.what;
+		c.what = command::help;
+		return c;
+	}
+	bool launcher_given = false;
 	std::vector<std::string> operands;
 	for (std::size_t i = 1; i < args.size(); ++i) {
 		std::string option = args[i], value;
@@ -100,6 +134,12 @@ command_line read_command_line(const std::vector<std::string>& args)
 				throw usage_error(option + " needs a value");
 			return args[++i];
 		};
+		// A flag given a value, such as --force=no, would be read as the flag: it is refused.
+		auto flag = [&]() {
+			if (has_value)
+				throw usage_error(option + " takes no value");
+			return true;
+		};
 		const bool run = c.what == command::run;
 		if (option == "--") {
 			operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
@@ -110,19 +150,20 @@ command_line read_command_line(const std::vector<std::string>& args)
 		else if (run && (option == "-o" || option == "--output"))
 			c.set.output = next();
 		else if (option == "--force")
-			c.force = c.set.force = true;
+			c.force = c.set.force = flag();
 		else if (run && option == "--kelbo")
 			c.set.kelbo = next();
 		else if (run && option == "--cpu")
 			c.set.cpu = whole_number(next(), "--cpu", 0, max_cpu);
-		else if (run && option == "--launcher")
+		else if (run && option == "--launcher") {
 			c.set.launcher = split_words(next());
-		else if (run && option == "--precision")
+			launcher_given = true;
+		} else if (run && option == "--precision")
 			c.set.precision_percent = percent(next());
 		else if (run && option == "--max-runs")
 			c.set.max_runs = whole_number(next(), "--max-runs", 1, 100000);
 		else if (!run && option == "--markdown")
-			c.markdown = true;
+			c.markdown = flag();
 		else if (!run && option == "--svg")
 			c.svg = next();
 		else if (option.size() > 1 && option[0] == '-' && !has_value)
@@ -139,8 +180,18 @@ command_line read_command_line(const std::vector<std::string>& args)
 		c.set.repets = whole_number(operands[1], "REPETS", min_repets, max_repets);
 		if (c.set.precision_percent && c.set.max_runs < c.set.runs)
 			throw usage_error("--max-runs is below the number of runs");
-		if (c.set.launcher.empty() && std::getenv("KELBO_SETS_LAUNCHER") && *std::getenv("KELBO_SETS_LAUNCHER"))
-			throw usage_error("KELBO_SETS_LAUNCHER holds no word");
+		// Below that, --precision could never be met: a set that warns only after its runs.
+		if (const int fewest = fewest_runs_for_an_interval(); c.set.precision_percent && c.set.max_runs < fewest)
+			throw usage_error("--max-runs is " + std::to_string(c.set.max_runs) +
+			                  ": with --precision it needs at least " + std::to_string(fewest) +
+			                  ", the fewest runs whose median has a 95 % interval");
+		// --launcher, even "", is the launcher; the variable only where it is not given.
+		const char* variable = std::getenv("KELBO_SETS_LAUNCHER");
+		if (!launcher_given && variable) {
+			c.set.launcher = split_words(variable);
+			if (c.set.launcher.empty() && *variable)
+				throw usage_error("KELBO_SETS_LAUNCHER holds no word");
+		}
 	} else if (c.what == command::show) {
 		if (operands.empty())
 			throw usage_error("show takes one record or more");

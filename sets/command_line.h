@@ -18,6 +18,7 @@ enum class command { help, version, run, show, compare };
 
 struct command_line {
 	command what = command::help;
+	command help_of = command::help;  // with help: the command whose usage is asked, or all
 	set_options set;              // run's
 	std::vector<std::string> files;  // show's and compare's records
 	bool markdown = false;
@@ -25,7 +26,8 @@ struct command_line {
 	bool force = false;
 };
 
-extern const char* const usage_text;
+// The usage of command WHAT, or with command::help (or version) of them all.
+std::string usage_text(command what = command::help);
 
 // Reads ARGS, the arguments after the program's name; throws usage_error.
 command_line read_command_line(const std::vector<std::string>& args);

@@ -1,7 +1,6 @@
 // The files kelbo-sets finds and writes.
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -13,9 +12,47 @@ std::optional<std::string> own_folder();
 // The program file NAME in a folder of PATH, as the system would start it.
 std::optional<std::string> find_on_path(const std::string& name);
 
-// Opens PATH for writing before anything else is done: a new file, or with FORCE one that
-// exists, emptied. Throws std::runtime_error saying why it cannot.
-std::FILE* create_output(const std::string& path, bool force);
+// A file that is always whole: each save writes its text into a temporary file beside it
+// (its folder, its name with a dot before and the process's number and .tmp after), flushes
+// that to the disk and renames it over the file. A new file has the mode that the user's
+// umask gives one.
+class replaced_file {
+public:
+	// Checks PATH before anything is made: a name that is new, or with FORCE that of a regular
+	// file. Throws std::runtime_error saying why it cannot be written.
+	replaced_file(const std::string& path, bool force);
+	replaced_file(const replaced_file&) = delete;
+	replaced_file& operator=(const replaced_file&) = delete;
+	// Removes the temporary file where one is left.
+	~replaced_file();
+
+	// Writes TEXT into the temporary file and flushes it to the disk, which shows before the
+	// file exists that its folder takes it.
+	void stage(const std::string& text);
+	// Renames the staged file over PATH: the first time never over a file that appeared since
+	// the check, unless FORCE.
+	void commit();
+	void save(const std::string& text)
+	{
+		stage(text);
+		commit();
+	}
+
+private:
+	std::string path_, temporary_;
+	bool replace_;         // a file at PATH may be replaced: FORCE, or one of this program's own
+	bool staged_ = false;  // the temporary file exists
+};
+
+// Writes all of TEXT to the standard output, unbuffered; throws std::runtime_error if it cannot.
+void write_standard_output(const std::string& text);
+
+// Opens the null device on each of the standard input, output and error that is closed, so
+// that no file this program opens takes its place and receives its messages.
+void open_closed_standard_files();
+
+// The system's text for an error code of Windows (GetLastError), without its full stop.
+std::string windows_error_text(unsigned long code);
 
 // Where the console would show the UTF-8 text (× and –) in another code page (Windows), it is
 // switched to UTF-8 until the program ends.

@@ -1,6 +1,7 @@
 #include "files.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "escaped_text.h"
 
 namespace kelbo_sets {
 
@@ -42,21 +45,132 @@ std::optional<std::string> find_on_path(const std::string& name)
 	return std::nullopt;
 }
 
-std::FILE* create_output(const std::string& path, bool force)
+namespace {
+
+// The temporary file of PATH: beside it, hidden, named for this process.
+std::string temporary_of(const std::string& path)
 {
-	const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (force ? O_TRUNC : O_EXCL);
-	const int fd = open(path.c_str(), flags, 0666);
-	if (fd < 0) {
-		if (errno == EEXIST)
-			throw std::runtime_error(path + " exists: give another name, or --force to overwrite it");
-		throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+	const auto slash = path.rfind('/');
+	const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	return folder + "." + name + "." + std::to_string(getpid()) + ".tmp";
+}
+
+std::runtime_error cannot_write(const std::string& path, int error)
+{
+	return std::runtime_error("cannot write " + escaped(path) + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+replaced_file::replaced_file(const std::string& path, bool force)
+	: path_(path), temporary_(temporary_of(path)), replace_(force)
+{
+	if (path.empty() || path.back() == '/')
+		throw std::runtime_error("cannot write " + escaped(path) + ": it names no file");
+	struct stat s;
+	if (stat(path.c_str(), &s) == 0 && !S_ISREG(s.st_mode))
+		throw std::runtime_error("cannot write " + escaped(path) + ": it is not a regular file (a folder, a device or a FIFO)");
+	// lstat, so that a link to nothing counts as the name it is.
+	if (lstat(path.c_str(), &s) == 0) {
+		if (!force)
+			throw std::runtime_error(escaped(path) + " exists: give another name, or --force to overwrite it");
+	} else if (errno != ENOENT) {
+		throw cannot_write(path, errno);
 	}
-	std::FILE* file = fdopen(fd, "w");
-	if (!file) {
+}
+
+replaced_file::~replaced_file()
+{
+	if (staged_)
+		unlink(temporary_.c_str());
+}
+
+void replaced_file::stage(const std::string& text)
+{
+	// The one staged before, or one left by an ended process that had this number.
+	if (unlink(temporary_.c_str()) != 0 && errno != ENOENT)
+		throw cannot_write(path_, errno);
+	staged_ = false;
+	// 0666, which the umask narrows as it does for any new file.
+	const int fd = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+	if (fd < 0)
+		throw cannot_write(path_, errno);
+	staged_ = true;
+	std::size_t at = 0;
+	while (at < text.size()) {
+		const ssize_t n = write(fd, text.data() + at, text.size() - at);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0) {
+			const int error = n < 0 ? errno : ENOSPC;
+			close(fd);
+			throw cannot_write(path_, error);
+		}
+		at += static_cast<std::size_t>(n);
+	}
+	if (fsync(fd) != 0) {
+		const int error = errno;
 		close(fd);
-		throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+		throw cannot_write(path_, error);
 	}
-	return file;
+	if (close(fd) != 0)
+		throw cannot_write(path_, errno);
+}
+
+void replaced_file::commit()
+{
+	int done = 0;
+	if (replace_) {
+		done = rename(temporary_.c_str(), path_.c_str());
+	} else {
+		done = renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, path_.c_str(), RENAME_NOREPLACE);
+		// A file system without it: a link fails on an existing name too.
+		if (done != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+			done = link(temporary_.c_str(), path_.c_str());
+			if (done == 0 && unlink(temporary_.c_str()) != 0)
+				throw std::runtime_error("cannot remove " + temporary_ + ": " + std::strerror(errno));
+		}
+	}
+	if (done != 0) {
+		if (errno == EEXIST)
+			throw std::runtime_error(escaped(path_) + " exists, made by another program since kelbo-sets began: give another name, or --force to overwrite it");
+		throw cannot_write(path_, errno);
+	}
+	staged_ = false;
+	replace_ = true;
+}
+
+void write_standard_output(const std::string& text)
+{
+	std::size_t at = 0;
+	while (at < text.size()) {
+		const ssize_t n = write(STDOUT_FILENO, text.data() + at, text.size() - at);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			throw std::runtime_error(std::string("cannot write to standard output: ") +
+			                         std::strerror(n < 0 ? errno : ENOSPC));
+		at += static_cast<std::size_t>(n);
+	}
+}
+
+void open_closed_standard_files()
+{
+	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+		if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+			continue;
+		// The lowest free number: FD itself, since those below it are open.
+		const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+		if (null < 0)
+			throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(errno));
+		if (null != fd) {
+			const bool moved = dup2(null, fd) == fd;
+			close(null);
+			if (!moved)
+				throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(errno));
+		}
+	}
 }
 
 void use_utf8_console()

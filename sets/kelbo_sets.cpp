@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,25 +33,28 @@ int dispatch(const std::vector<std::string>& args)
 	const command_line c = read_command_line(args);
 	switch (c.what) {
 	case command::help:
-		std::cout << usage_text;
+		std::cout << usage_text(c.help_of);
 		break;
 	case command::version:
 		std::cout << "kelbo-sets " << kelbo_sets_version << "\n";
 		break;
 	case command::run:
 		return run_set(c.set);
-	case command::show: {
-		const auto records = read_records(c.files);
-		show_records(records, c.markdown, std::cout);
-		if (!c.svg.empty())
-			write_svg(c.svg, records, c.force);
-		break;
-	}
+	case command::show:
 	case command::compare: {
+		// The picture's file is checked before anything is printed, as run checks its record's.
+		std::optional<replaced_file> picture;
+		if (!c.svg.empty()) {
+			picture.emplace(c.svg, c.force);
+			picture->stage("");
+		}
 		const auto records = read_records(c.files);
-		compare_records(records, c.markdown, std::cout);
-		if (!c.svg.empty())
-			write_svg(c.svg, records, c.force);
+		if (c.what == command::show)
+			show_records(records, c.markdown, std::cout);
+		else
+			compare_records(records, c.markdown, std::cout);
+		if (picture)
+			picture->save(svg_text(records));
 		break;
 	}
 	}
@@ -66,9 +70,10 @@ int main(int argc, char** argv)
 {
 	use_utf8_console();
 	try {
+		open_closed_standard_files();
 		return dispatch(std::vector<std::string>(argv + 1, argv + argc));
 	} catch (const usage_error& e) {
-		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text;
+		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text();
 		return 2;
 	} catch (const std::bad_alloc&) {
 		std::cerr << "kelbo-sets: out of memory\n";

@@ -166,7 +166,8 @@ state read_state(int cpu, double)
 
 	// A Raspberry Pi's firmware knows whether the board was throttled or short of voltage.
 	if (find_on_path("vcgencmd")) {
-		const child_result r = run_child({"vcgencmd", "get_throttled"}, -1);
+		// Its answer is one short line, "throttled=0x0".
+		const child_result r = run_child({"vcgencmd", "get_throttled"}, -1, 256);
 		const std::string out = trimmed(r.output);
 		if (r.started && r.exited && r.exit_status == 0 && out.rfind("throttled=", 0) == 0)
 			s.throttled = out.substr(10);

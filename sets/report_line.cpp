@@ -1,6 +1,9 @@
 #include "report_line.h"
 
+#include <charconv>
+#include <cmath>
 #include <string_view>
+#include <system_error>
 
 namespace kelbo_sets {
 
@@ -45,7 +48,13 @@ std::optional<double> read_report_line(const std::string& output, int fib_arg, i
 		return std::nullopt;
 	if (count != std::to_string(repets) || argument != std::to_string(fib_arg))
 		return std::nullopt;
-	return std::stod(whole + "." + fraction);
+	// A figure too large for a double (hundreds of digits) is no time a run took either.
+	const std::string figure = whole + "." + fraction;
+	double seconds = 0;
+	const auto [end, error] = std::from_chars(figure.data(), figure.data() + figure.size(), seconds);
+	if (error != std::errc() || end != figure.data() + figure.size() || !std::isfinite(seconds))
+		return std::nullopt;
+	return seconds;
 }
 
 }  // namespace kelbo_sets

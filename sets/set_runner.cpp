@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "child_run.h"
+#include "escaped_text.h"
 #include "files.h"
 #include "machine_state.h"
 #include "record.h"
@@ -23,28 +26,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The most of a run's output that is read: a report line is under 100 bytes.
+constexpr std::size_t most_output = 4096;
+
 #ifdef _WIN32
 const char* const kelbo_file = "kelbo.exe";
 #else
 const char* const kelbo_file = "kelbo";
 #endif
 
+// The path that is recorded and runs: absolute, with its folder as the system resolves it, so
+// that no "./" or ".." stays (a lexical normalisation would take a link's ".." wrongly).
+std::string normalised(const fs::path& path)
+{
+	const fs::path absolute = fs::absolute(path);
+	std::error_code error;
+	const fs::path folder = fs::canonical(absolute.parent_path(), error);
+	return error ? absolute.lexically_normal().string() : (folder / absolute.filename()).string();
+}
+
 std::string find_kelbo(const std::string& given)
 {
 	if (!given.empty()) {
 		std::error_code error;
 		if (!fs::is_regular_file(given, error))
-			throw std::runtime_error("no program " + given + " (--kelbo)");
-		return fs::absolute(given).string();
+			throw std::runtime_error("no program " + escaped(given) + " (--kelbo)");
+		return normalised(given);
 	}
 	if (auto folder = own_folder()) {
 		const fs::path beside = fs::path(*folder) / kelbo_file;
 		std::error_code error;
 		if (fs::is_regular_file(beside, error))
-			return beside.string();
+			return normalised(beside);
 	}
 	if (auto on_path = find_on_path(kelbo_file))
-		return fs::absolute(*on_path).string();
+		return normalised(*on_path);
 	throw std::runtime_error(std::string("no ") + kelbo_file +
 	                         " beside kelbo-sets or on PATH: name it with --kelbo PATH");
 }
@@ -88,10 +104,71 @@ bool precise_enough(const std::vector<double>& seconds, double percent, double& 
 	return width <= percent;
 }
 
+// The record of the runs so far, as the file holds it while the set goes on: marked
+// unfinished, so that a set ended without a word (SIGKILL, a power cut) does not read as whole.
+record unfinished(record r)
+{
+	r.complete = false;
+	r.stopped = "unfinished: written after " + count_text(r.runs.size(), "run") +
+	            ", before the set's end, which kelbo-sets did not get to write";
+	r.after = state{};
+	r.after.utc = r.runs.empty() ? r.before.utc : r.runs.back().utc;
+	r.after.unreadable = {"the state after the set: it had not ended"};
+	for (std::string& w : warnings_of(r))
+		r.warnings.push_back(std::move(w));
+	return r;
+}
+
+// What a run was: a figure, or why the set stops at it.
+struct run_outcome {
+	std::optional<double> seconds;
+	std::string stopped;
+	int status = 0;
+};
+
+run_outcome judge(const child_result& c, const std::string& which, const set_options& o)
+{
+	if (c.stopped) {
+		const auto stop = stop_requested();
+		return {std::nullopt, stop->cause + " during " + which + ", which is not counted", stop->exit_status};
+	}
+	if (!c.started)
+		return {std::nullopt, which + ": " + c.error, 1};
+	if (c.too_much)
+		return {std::nullopt,
+		        which + ": kelbo printed more than " + std::to_string(most_output) +
+		            " bytes, which is no report line, and was ended; it began " + shown(c.output),
+		        1};
+	if (!c.exited)
+		return {std::nullopt, which + ": kelbo was ended by " + c.ended_by + ", after printing " + shown(c.output), 1};
+	if (c.exit_status != 0)
+		return {std::nullopt,
+		        which + ": kelbo exited with status " + std::to_string(c.exit_status) + ", after printing " +
+		            shown(c.output),
+		        1};
+	const auto seconds = read_report_line(c.output, o.fib_arg, o.repets);
+	if (!seconds)
+		return {std::nullopt,
+		        which + ": kelbo printed " + shown(c.output) + ", not the one report line of " +
+		            std::to_string(o.fib_arg) + " " + std::to_string(o.repets),
+		        1};
+	return {seconds, "", 0};
+}
+
+// A set without a run leaves no record, which show would refuse.
+const char* const no_record = "no run was measured, so no record is written";
+
+std::string the_runs(std::size_t n)
+{
+	return n == 1 ? "the 1 run before is" : "the " + std::to_string(n) + " runs before are";
+}
+
 }  // namespace
 
 int run_set(const set_options& o)
 {
+	// First: from here on a signal ends nothing half done, and every file is cleaned up.
+	catch_stop_requests();
 	record r;
 	r.kelbo_sets_version = kelbo_sets_version;
 	r.fib_arg = o.fib_arg;
@@ -100,7 +177,16 @@ int run_set(const set_options& o)
 	const std::string program_path = find_kelbo(o.kelbo);
 	r.ran.path = program_path;
 	r.ran.size = fs::file_size(program_path);
-	r.ran.sha256 = sha256_of_file(program_path);
+	try {
+		r.ran.sha256 = sha256_of_file(program_path);
+	} catch (const std::runtime_error&) {
+		// A stop request ends sha256sum too: then the request is what stopped the set.
+		if (const auto stop = stop_requested()) {
+			std::cerr << "kelbo-sets: the set stopped: " << stop->cause << " before the first run; " << no_record << "\n";
+			return stop->exit_status;
+		}
+		throw;
+	}
 	const int last = last_core();
 	r.cpu = o.cpu ? *o.cpu : last;
 	if (r.cpu < 0)
@@ -108,74 +194,97 @@ int run_set(const set_options& o)
 	if (last >= 0 && r.cpu > last)
 		throw std::runtime_error("there is no core " + std::to_string(r.cpu) + " to pin kelbo to: the last is " +
 		                         std::to_string(last) + ", and the cores are numbered from 0");
-	// Before the first run: a file that cannot be written stops the set before it costs time.
+	// "-": the record on standard output, written once at the end, and every other text on
+	// standard error.
+	const bool to_standard_output = o.output == "-";
+	std::ostream& text = to_standard_output ? std::cerr : std::cout;
 	const std::string output = o.output.empty() ? default_output(o) : o.output;
-	std::FILE* file = create_output(output, o.force);
-	if (o.output.empty())
-		std::cerr << "kelbo-sets: the record goes to " << output << "\n";
+	const std::string where = to_standard_output ? "the record on standard output" : escaped(output);
 	r.on = read_machine();
+	// Before the first run: a file that cannot be written (its folder, a full disk, no regular
+	// file) stops the set before it costs time.
+	std::optional<replaced_file> file;
+	if (!to_standard_output) {
+		file.emplace(output, o.force);
+		file->stage(record_text(unfinished(r)));
+	}
+	if (o.output.empty())
+		std::cerr << "kelbo-sets: the record goes to " << where << "\n";
 
 	std::vector<std::string> argv = o.launcher;
 	argv.push_back(program_path);
 	argv.push_back(std::to_string(o.fib_arg));
 	argv.push_back(std::to_string(o.repets));
 
-	catch_interrupt();
 	double children = 0;
 	r.before = read_state(r.cpu, 0);
 	const bool progress = stderr_is_terminal();
 	int status = 0;
 	double width = 0;
 	bool precise = false;
+	std::string save_failure;  // why the record of the last run could not be written
+	std::size_t saved = 0;     // the runs in the file
 	const int limit = o.precision_percent ? o.max_runs : o.runs;
 	if (o.precision_percent)
-		std::cerr << "kelbo-sets: at least " << o.runs << " runs, and more up to " << limit
-		          << " until the 95 % interval of the median is " << *o.precision_percent << " % of it\n";
+		std::cerr << "kelbo-sets: at least " << count_text(static_cast<std::size_t>(o.runs), "run")
+		          << ", and more up to " << limit << " until the 95 % interval of the median is "
+		          << *o.precision_percent << " % of it\n";
 	while (static_cast<int>(r.runs.size()) < limit) {
 		if (o.precision_percent && static_cast<int>(r.runs.size()) >= o.runs &&
 		    (precise = precise_enough(r.seconds(), *o.precision_percent, width)))
 			break;
-		if (interrupted()) {
-			r.stopped = "interrupted (Ctrl-C) after " + count_text(r.runs.size(), "run");
-			status = 130;
+		if (const auto stop = stop_requested()) {
+			r.stopped = stop->cause + (r.runs.empty() ? " before the first run" : " after " + count_text(r.runs.size(), "run"));
+			status = stop->exit_status;
 			break;
 		}
-		const child_result c = run_child(argv, r.cpu);
-		children += c.cpu_seconds;
 		const std::string which = "run " + std::to_string(r.runs.size() + 1);
-		if (c.interrupted) {
-			r.stopped = "interrupted (Ctrl-C) during " + which + ", which is not counted";
-			status = 130;
+		// Whatever fails here stops the set and keeps the runs before it.
+		try {
+			const child_result c = run_child(argv, r.cpu, most_output);
+			children += c.cpu_seconds;
+			const run_outcome outcome = judge(c, which, o);
+			if (!outcome.seconds) {
+				r.stopped = outcome.stopped;
+				status = outcome.status;
+				break;
+			}
+			r.runs.push_back({*outcome.seconds, utc_now()});
+		} catch (const std::bad_alloc&) {
+			r.stopped = which + ": out of memory";
+			status = 1;
 			break;
-		}
-		if (!c.started) {
-			r.stopped = which + ": " + c.error;
+		} catch (const std::exception& e) {
+			r.stopped = which + ": " + e.what();
 			status = 1;
 			break;
 		}
-		if (!c.exited) {
-			r.stopped = which + ": kelbo was ended by " + c.ended_by + ", after printing " + shown(c.output);
-			status = 1;
-			break;
-		}
-		if (c.exit_status != 0) {
-			r.stopped = which + ": kelbo exited with status " + std::to_string(c.exit_status) +
-			            ", after printing " + shown(c.output);
-			status = 1;
-			break;
-		}
-		const auto seconds = read_report_line(c.output, o.fib_arg, o.repets);
-		if (!seconds) {
-			r.stopped = which + ": kelbo printed " + shown(c.output) + ", not the one report line of " +
-			            std::to_string(o.fib_arg) + " " + std::to_string(o.repets);
-			status = 1;
-			break;
-		}
-		r.runs.push_back({*seconds, utc_now()});
 		if (progress)
 			std::cerr << "kelbo-sets: " << which << (o.precision_percent ? "" : " of " + std::to_string(limit))
-			          << ": " << fixed_text(*seconds, 2) << " s\n";
+			          << ": " << fixed_text(r.runs.back().seconds, 2) << " s\n";
+		try {
+			if (file)
+				file->save(record_text(unfinished(r)));
+			saved = r.runs.size();
+		} catch (const std::exception& e) {
+			save_failure = which + " (" + fixed_text(r.runs.back().seconds, 2) + " s) is not recorded: " + e.what();
+			status = 1;
+			break;
+		}
 	}
+	if (!save_failure.empty()) {
+		// The file holds what it held; more would fail the same way.
+		r.runs.resize(saved);
+		std::cerr << "kelbo-sets: the set stopped: " << save_failure << "; "
+		          << (saved == 0 ? "no run is recorded, so there is no record"
+		                         : "the record of the " + count_text(saved, "run") + " before stands in " + where +
+		                               ", marked unfinished")
+		          << "\n";
+		if (saved > 0)
+			show_records({{output, unfinished(r)}}, false, text);
+		return status;
+	}
+	const record so_far = r;  // as the file holds it, should the last write fail
 	if (status == 0 && o.precision_percent && !precise &&
 	    !(precise = precise_enough(r.seconds(), *o.precision_percent, width)))
 		r.warnings.push_back("after " + std::to_string(r.runs.size()) +
@@ -187,15 +296,37 @@ int run_set(const set_options& o)
 	for (std::string& w : warnings_of(r))
 		r.warnings.push_back(std::move(w));
 
-	const std::string text = record_text(r);
-	const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-	if (std::fclose(file) != 0 || !written)
-		throw std::runtime_error("cannot write " + output + ": the record is lost");
+	if (r.runs.empty()) {
+		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << no_record << "\n";
+		return status;
+	}
+	try {
+		if (file)
+			file->save(record_text(r));
+		else
+			write_standard_output(record_text(r));
+	} catch (const std::exception& e) {
+		std::cerr << "kelbo-sets: " << (r.complete ? "" : "the set stopped: " + r.stopped + "; ")
+		          << "its end is not recorded: " << e.what() << "; "
+		          << (file ? "the record of the " + count_text(saved, "run") + " stands in " + where + ", marked unfinished"
+		                   : std::string("the record is lost"))
+		          << "\n";
+		// The figures as the file holds them, or where they are left.
+		if (file)
+			show_records({{output, unfinished(so_far)}}, false, text);
+		else
+			show_records({{"-", r}}, false, text);
+		return status == 0 ? 1 : status;
+	}
 	if (!r.complete)
-		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; the " << count_text(r.runs.size(), "run")
-		          << " before " << (r.runs.size() == 1 ? "is" : "are") << " in " << output << ", marked incomplete\n";
-	if (!r.runs.empty())
-		show_records({{output, r}}, false, std::cout);
+		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << the_runs(r.runs.size()) << " in "
+		          << where << ", marked incomplete\n";
+	show_records({{to_standard_output ? "-" : output, r}}, false, text);
+	text.flush();
+	if (!text) {
+		std::cerr << "kelbo-sets: cannot write the summary to standard output; the record is in " << where << "\n";
+		return status == 0 ? 1 : status;
+	}
 	return status;
 }
 

@@ -16,12 +16,13 @@ struct set_options {
 	std::string kelbo;  // empty: beside this program, else on PATH
 	std::optional<int> cpu;
 	std::vector<std::string> launcher;
-	std::string output;  // empty: a name of its own, printed
+	std::string output;  // empty: a name of its own, printed; "-": standard output
 	bool force = false;
 };
 
 // Makes the set and writes its record; the exit status: 0 for a whole set, 1 for one stopped
-// by a run, 130 for one stopped by Ctrl-C.
+// by a run or a file that cannot be written, 128 and the signal's number for one stopped from
+// outside (130 for Ctrl-C).
 int run_set(const set_options& options);
 
 }  // namespace kelbo_sets

@@ -7,14 +7,12 @@
 #include <stdexcept>
 
 #include "escaped_text.h"
-#include "files.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
 
-void write_svg(const std::string& path, const std::vector<named_record>& records, bool force)
+std::string svg_text(const std::vector<named_record>& records)
 {
-	std::FILE* file = create_output(path, force);
 	constexpr double column = 240, left = 70, top = 40, height = 300, bottom = 84;
 	double low = INFINITY, high = -INFINITY;
 	for (const auto& [name, r] : records)
@@ -68,10 +66,7 @@ void write_svg(const std::string& path, const std::vector<named_record>& records
 	}
 	svg << "<text x=\"" << left << "\" y=\"" << top + height + 72
 	    << "\" fill=\"#555\">dashed green: the minimum; red: the median</text>\n</svg>\n";
-	const std::string text = svg.str();
-	const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-	if (std::fclose(file) != 0 || !written)
-		throw std::runtime_error("cannot write " + escaped(path));
+	return svg.str();
 }
 
 }  // namespace kelbo_sets

@@ -9,8 +9,7 @@
 
 namespace kelbo_sets {
 
-// Writes the picture of RECORDS to PATH, a new file or with FORCE one emptied; throws
-// std::runtime_error when it cannot.
-void write_svg(const std::string& path, const std::vector<named_record>& records, bool force);
+// The picture of RECORDS, the text of an SVG file.
+std::string svg_text(const std::vector<named_record>& records);
 
 }  // namespace kelbo_sets

@@ -56,7 +56,8 @@ std::vector<std::string> warnings_of(const record& r)
 		double total = 0;
 		for (const run& one : r.runs)
 			total += one.seconds;
-		if (*r.after.other_cpu_seconds > 0.1 * total)
+		// Shown in tenths: below 0.05 s it would read 0.0 s, which is no time to warn of.
+		if (*r.after.other_cpu_seconds > 0.1 * total && *r.after.other_cpu_seconds >= 0.05)
 			w.push_back("other processes used " + fixed(*r.after.other_cpu_seconds, 1) +
 			            " s of processor time during the set: close them and make the set again");
 	}
@@ -70,13 +71,19 @@ std::vector<std::string> warnings_of(const record& r)
 	}
 	if (!s.empty()) {
 		const double median = median_of(s);
-		if (median < 1) {
-			// Each step of one in fib_arg costs about 1.618 times as much.
-			const int more = median > 0 ? static_cast<int>(std::ceil(std::log(2 / median) / std::log(1.618))) : 10;
+		// Each step of one in fib_arg costs about 1.618 times as much: the steps from SECONDS to 2 s.
+		const auto steps_to_2_s = [](double seconds) {
+			return static_cast<int>(std::ceil(std::log(2 / seconds) / std::log(1.618)));
+		};
+		if (median == 0)
+			// A run of 0.00 s took less than a hundredth: the steps from a hundredth are the fewest.
+			w.push_back("the runs take 0.00 s, below the hundredth of a second that the report shows: they cannot be timed; choose a pair that runs at least 2 s, with fib_arg at least " +
+			            std::to_string(steps_to_2_s(0.01)) + " more, such as " + std::to_string(r.fib_arg + steps_to_2_s(0.01)) +
+			            " " + std::to_string(r.repets) + ", and more if that is still short");
+		else if (median < 1)
 			w.push_back("the runs take " + fixed(median, 2) +
 			            " s, so the report's hundredths of a second are more than 1 % of them: choose a pair that runs at least 2 s, such as " +
-			            std::to_string(r.fib_arg + more) + " " + std::to_string(r.repets));
-		}
+			            std::to_string(r.fib_arg + steps_to_2_s(median)) + " " + std::to_string(r.repets));
 	}
 	if (s.size() >= 5) {
 		std::vector<double> sorted = s;

@@ -16,6 +16,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 import xml.etree.ElementTree as ElementTree
 
 CASES = {}
@@ -48,13 +49,21 @@ def expect(condition, what):
         raise Failure(what)
 
 
-def kelbo_sets(*args, extra_env=None):
+def kelbo_sets(*args, extra_env=None, prefix=(), close=(), stdout=subprocess.PIPE):
+    """Runs kelbo-sets with ARGS after the command PREFIX, with the standard files CLOSE (numbers)
+    closed, its standard output into STDOUT; its status and its text."""
     environment = dict(os.environ)
     environment.pop("KELBO_SETS_LAUNCHER", None)
     if extra_env:
         environment.update(extra_env)
-    result = subprocess.run(EMULATOR + [env("KELBO_SETS"), *args], capture_output=True, env=environment, timeout=600)
-    out, err = (text.decode("utf-8", "replace") for text in (result.stdout, result.stderr))
+
+    def close_files():
+        for fd in close:
+            os.close(fd)
+
+    result = subprocess.run([*prefix, *EMULATOR, env("KELBO_SETS"), *args], stdout=stdout, stderr=subprocess.PIPE,
+                            env=environment, timeout=600, preexec_fn=close_files if close else None)
+    out, err = (text.decode("utf-8", "replace") if text is not None else "" for text in (result.stdout, result.stderr))
     if WINDOWS:
         # A Windows console program writes its text with CR LF line ends.
         out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
@@ -66,14 +75,15 @@ def launcher():
     return ["--launcher", " ".join(EMULATOR)] if QEMU else []
 
 
-def scripted_set(lines, *args, runs=None, output="set.json"):
+def scripted_set(lines, *args, runs=None, output="set.json", **options):
     with open("script", "w") as f:
         f.write("".join(line + "\n" for line in lines))
     if os.path.exists("script.count"):
         os.remove("script.count")
     count = ["-n", str(runs if runs is not None else len(lines))]
-    return kelbo_sets("run", "20", "3", *count, "-o", output, "--kelbo", env("STAND_IN"), *launcher(), *args,
-                      extra_env={"KELBO_SETS_SCRIPT": "script"})
+    where = ["-o", output] if output is not None else []
+    return kelbo_sets("run", "20", "3", *count, *where, "--kelbo", env("STAND_IN"), *launcher(), *args,
+                      extra_env={"KELBO_SETS_SCRIPT": "script"}, **options)
 
 
 def runs_made():
@@ -136,9 +146,11 @@ def good_set():
 
 
 # runs before the failing one: what the message and the summary say of them
+# runs before the failing one: what the message and the summary say of them (no run: no record)
 STOPPED_AFTER = {
     2: ("the 2 runs before are in set.json, marked incomplete", "set.json: 2 runs of kelbo 20 3, incomplete: "),
     1: ("the 1 run before is in set.json, marked incomplete", "set.json: 1 run of kelbo 20 3, incomplete: "),
+    0: ("no run was measured, so no record is written", None),
 }
 
 
@@ -148,10 +160,13 @@ def failing_run_stops_the_set():
         status, out, err = scripted_set([report(0.3)] * before + ["exit 3", report(0.3)])
         expect(status == 1, f"{before}: status {status}, want 1")
         expect(f"the set stopped: run {before + 1}: kelbo exited with status 3, after printing nothing; " + message in err, err)
+        expect(runs_made() == before + 1, f"{runs_made()} runs made, want {before + 1}")
+        if summary is None:
+            expect(out == "" and sorted(os.listdir(".")) == ["script", "script.count"], f"{before}: {out!r}, {os.listdir('.')}")
+            continue
         expect(out.startswith(summary), out)
         r = load()
         expect(r["complete"] is False and seconds(r) == [0.3] * before, f"recorded {seconds(r)}, complete {r['complete']}")
-        expect(runs_made() == before + 1, f"{runs_made()} runs made, want {before + 1}")
         os.remove("set.json")
 
 
@@ -177,6 +192,7 @@ ALMOST = {
     "trailing_text": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\nx",
     "two_lines": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n",
     "empty": "",
+    "figure_beyond_a_double": " 3 iteracji fib(20) trwalo " + "9" * 400 + ".000000 sek. \\r\\n",
 }
 
 
@@ -199,16 +215,115 @@ def killed_run_stops_the_set():
     expect(seconds(load()) == [0.3] and load()["complete"] is False, "recorded")
 
 
-@case
-def interrupt_stops_the_set():
+def gone(pid):
+    """Whether the process PID has ended, within a minute: one ended by SIGKILL may take a moment."""
     if WINDOWS:
-        raise Skip("wine gives a console program no Ctrl-C from a test")
-    status, out, err = scripted_set([report(0.3), report(0.3), "interrupt", report(0.3)], runs=6)
-    expect(status == 130, f"status {status}, want 130: {err}")
+        return subprocess.run([*EMULATOR, env("STAND_IN"), "--gone", str(pid)], timeout=600).returncode == 0
+    for _ in range(600):
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                if f.read().rsplit(")", 1)[1].split()[0] in ("Z", "X"):
+                    return True
+        except FileNotFoundError:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def grandchild():
+    with open("grandchild") as f:
+        return int(f.read())
+
+
+# the signal the stand-in sends its parent: the exit status and the cause in the record
+SIGNALS = {
+    "INT": (130, "interrupted (Ctrl-C)"),
+    "TERM": (143, "ended by SIGTERM"),
+    "HUP": (129, "ended by SIGHUP (hang-up)"),
+}
+
+
+@case
+def stop_signals_keep_the_runs_before():
+    if WINDOWS:
+        raise Skip("wine gives a console program no Ctrl-C, no SIGTERM and no closing console from a test")
+    for name, (want, cause) in SIGNALS.items():
+        status, out, err = scripted_set([report(0.3), report(0.3), "signal " + name, report(0.3)], runs=6)
+        expect(status == want, f"{name}: status {status}, want {want}: {err}")
+        r = load()
+        stopped = cause + " during run 3, which is not counted"
+        expect(seconds(r) == [0.3, 0.3] and r["complete"] is False and r["stopped"] == stopped, f"{name}: {r['stopped']}")
+        expect(f"kelbo-sets: the set stopped: {stopped}; the 2 runs before are in set.json, marked incomplete\n" in err, err)
+        expect(out.startswith("set.json: 2 runs of kelbo 20 3, incomplete: " + stopped), f"{name}: {out}")
+        expect(runs_made() == 3, f"{name}: {runs_made()} runs made")
+        expect(gone(grandchild()), f"{name}: the run's own child {grandchild()} still runs")
+        os.remove("set.json")
+
+
+@case
+def child_left_running_ends_with_its_run():
+    # The grandchild holds the output: were it not ended, the set would wait ten minutes for it.
+    status, out, err = scripted_set([report(0.3), "linger", report(0.3)])
+    expect(status == 0 and seconds(load()) == [0.3, 0.5, 0.3], f"{status}: {err}")
+    expect(gone(grandchild()), f"the run's own child {grandchild()} still runs")
+
+
+@case
+def endless_output_stops_the_set():
+    status, out, err = scripted_set([report(0.3), "flood", report(0.3)])
+    expect(status == 1, f"status {status}: {err}")
+    expect('the set stopped: run 2: kelbo printed more than 4096 bytes, which is no report line, and was ended; '
+           'it began "y\\ny\\ny\\n' in err, err)
     r = load()
-    expect(seconds(r) == [0.3, 0.3] and r["complete"] is False, f"recorded {seconds(r)}")
-    expect("interrupted (Ctrl-C) during run 3, which is not counted" in r["stopped"], r["stopped"])
-    expect(runs_made() == 3, f"{runs_made()} runs made")
+    expect(seconds(r) == [0.3] and r["complete"] is False and r["stopped"].startswith("run 2: kelbo printed more than"), r)
+
+
+# the folder given to --kelbo: the folder recorded
+KELBO_PATHS = {
+    "dot": ("./here", "here"),
+    "dot_dot": ("here/../here", "here"),
+}
+
+# folders whose names sha256sum would escape, which no Windows name holds
+ODD_FOLDERS = {
+    "backslash": ("back\\slash", "back\\slash"),
+    "line_end": ("line\nend", "line\nend"),
+}
+
+
+def check_recorded_paths(folders):
+    name = os.path.basename(env("STAND_IN"))
+    with open("script", "w") as f:
+        f.write(report(0.3) + "\n")
+    with open(env("STAND_IN"), "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    for case_name, (given, recorded) in folders.items():
+        os.makedirs(recorded, exist_ok=True)
+        shutil.copy(env("STAND_IN"), os.path.join(recorded, name))
+        status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", case_name + ".json", "--kelbo",
+                                      given + "/" + name, *launcher(), extra_env={"KELBO_SETS_SCRIPT": "script"})
+        expect(status == 0, f"{case_name}: status {status}: {err}")
+        program = load(case_name + ".json")["program"]
+        if WINDOWS:
+            path = program["path"]
+            expect(path.endswith("\\" + recorded + "\\" + name) and "\\.\\" not in path and "\\..\\" not in path and
+                   "/" not in path, f"{case_name}: {path!r}")
+        else:
+            want = os.path.join(os.path.realpath("."), recorded, name)
+            expect(program["path"] == want, f"{case_name}: {program['path']!r}, want {want!r}")
+        expect(program["sha256"] == digest, f"{case_name}: SHA-256 {program['sha256']}")
+
+
+@case
+def program_path_is_recorded_normalised():
+    check_recorded_paths(KELBO_PATHS)
+
+
+@case
+def program_path_with_a_backslash_or_a_line_end():
+    if WINDOWS:
+        raise Skip("a Windows name holds no backslash and no line end")
+    check_recorded_paths(ODD_FOLDERS)
 
 
 @case
@@ -219,15 +334,156 @@ def existing_output_is_refused_before_any_run():
     expect(status == 1 and "set.json exists: give another name, or --force to overwrite it" in err, f"{status} {err}")
     expect(open("set.json").read() == "mine\n", "the file was overwritten")
     expect(runs_made() == 0, "it ran before refusing")
+    if not WINDOWS:
+        os.chmod("set.json", 0o600)
     status, out, err = scripted_set([report(0.3)], "--force")
     expect(status == 0 and seconds(load()) == [0.3], f"--force: {status} {err}")
+    if not WINDOWS:
+        umask = os.umask(0)
+        os.umask(umask)
+        mode = os.stat("set.json").st_mode & 0o777
+        expect(mode == 0o666 & ~umask, f"mode {mode:o}, want a new file's {0o666 & ~umask:o}")
+
+
+# a name that cannot take a record: the options beside it, the start of the message, POSIX only
+UNWRITABLE = {
+    "missing_folder": ("no-such-folder/set.json", [], "cannot write no-such-folder/set.json: ", False),
+    "folder": ("folder", ["--force"], "cannot write folder: it is not a regular file", False),
+    "fifo": ("fifo", ["--force"], "cannot write fifo: it is not a regular file", True),
+    "device": ("/dev/full", ["--force"], "cannot write /dev/full: it is not a regular file", True),
+}
 
 
 @case
 def unwritable_output_is_an_error_before_any_run():
-    status, out, err = scripted_set([report(0.3)], output="no-such-folder/set.json")
-    expect(status == 1 and "cannot write no-such-folder/set.json" in err, f"{status} {err}")
+    os.mkdir("folder")
+    os.mkfifo("fifo")
+    for name, (output, options, message, posix_only) in UNWRITABLE.items():
+        if posix_only and WINDOWS or output.startswith("/dev/") and not os.path.exists(output):
+            continue
+        status, out, err = scripted_set([report(0.3)], *options, output=output)
+        expect(status == 1 and err.startswith("kelbo-sets: " + message), f"{name}: {status} {err}")
+        expect(runs_made() == 0, f"{name}: it ran before the error")
+
+
+def small_disk_set(lines, fill_first):
+    """A set whose record goes to disk/set.json on a tmpfs of 64 KiB, in a mount namespace of its
+    own, filled before the set where FILL_FIRST; the disk's files are copied to copy/ after it."""
+    if WINDOWS:
+        raise Skip("the small disk is a tmpfs in a mount namespace of the case's own, which wine's server, "
+                   "outside it, does not see")
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        raise Skip("a small disk needs root and unshare (util-linux) to mount a tmpfs")
+    os.makedirs("disk")
+    os.makedirs("copy")
+    fill = "dd if=/dev/zero of=disk/filler bs=4096 2>/dev/null; " if fill_first else ""
+    shell = ("mount -t tmpfs -o size=64k kelbo-sets-test disk || exit 77; " + fill +
+             '"$@"; status=$?; cp -a disk/. copy/; exit $status')
+    prefix = ["unshare", "--mount", "--propagation", "private", "sh", "-c", shell, "sh"]
+    status, out, err = scripted_set(lines, output="disk/set.json", prefix=prefix)
+    if status == 77:
+        raise Skip(f"no tmpfs can be mounted here: {err.strip()}")
+    return status, out, err
+
+
+@case
+def full_disk_before_the_set_is_an_error_before_any_run():
+    status, out, err = small_disk_set([report(0.3)] * 3, fill_first=True)
+    expect(status == 1 and err.startswith("kelbo-sets: cannot write disk/set.json: No space left on device"), f"{status} {err}")
     expect(runs_made() == 0, "it ran before the error")
+    expect(sorted(os.listdir("copy")) == ["filler"], f"on the disk: {os.listdir('copy')}")
+
+
+@case
+def full_disk_during_the_set_keeps_the_runs_before():
+    status, out, err = small_disk_set([report(0.3), report(0.3), "fill disk/filler", report(0.3)], fill_first=False)
+    expect(status == 1, f"status {status}: {err}")
+    expect("kelbo-sets: the set stopped: run 3 (0.50 s) is not recorded: cannot write disk/set.json: No space left on "
+           "device; the record of the 2 runs before stands in disk/set.json, marked unfinished\n" in err, err)
+    expect(runs_made() == 3, f"{runs_made()} runs made, want 3")
+    r = load("copy/set.json")
+    expect(seconds(r) == [0.3, 0.3] and r["complete"] is False and r["stopped"].startswith("unfinished: written after 2 runs"), r)
+    expect(out.startswith("disk/set.json: 2 runs of kelbo 20 3, incomplete: unfinished"), out)
+    expect(sorted(os.listdir("copy")) == ["filler", "set.json"], f"on the disk: {os.listdir('copy')}")
+
+
+def only_record(pattern):
+    names = [n for n in os.listdir(".") if re.fullmatch(pattern, n)]
+    expect(len(names) == 1, f"records {names}, want one named {pattern}")
+    with open(names[0], "rb") as f:
+        content = f.read()
+    expect(content.startswith(b"{\n"), f"{names[0]} begins {content[:60]!r}")
+    return json.loads(content)
+
+
+@case
+def closed_standard_error_takes_no_file():
+    # The default name, printed on the closed standard error.
+    status, out, err = scripted_set([report(0.3)] * 2, output=None, close=[2], stdout=subprocess.DEVNULL)
+    expect(status == 0, f"default name: status {status}")
+    expect(seconds(only_record(r"kelbo-sets-20-3-\d{8}T\d{6}Z\.json")) == [0.3, 0.3], "default name")
+    # --precision's start line, on the closed standard error.
+    status, out, err = scripted_set([report(2.4)], "--precision", "1%", runs=6, output="precise.json", close=[2],
+                                    stdout=subprocess.DEVNULL)
+    expect(status == 0 and seconds(only_record(r"precise\.json")) == [2.4] * 6, f"--precision: status {status}")
+
+
+@case
+def closed_standard_output_takes_no_file():
+    if WINDOWS:
+        raise Skip("wine gives a closed standard output a handle that fails every write (ERROR_INVALID_HANDLE): the "
+                   "summary is lost there, which kelbo-sets says with status 1")
+    status, out, err = scripted_set([report(0.3)] * 2, output="summary.json", close=[1], stdout=None)
+    expect(status == 0 and err == "", f"status {status}, {err!r}")
+    expect(seconds(only_record(r"summary\.json")) == [0.3, 0.3], "the record")
+
+
+@case
+def summary_that_cannot_be_written_is_an_error():
+    if not os.path.exists("/dev/full"):
+        raise Skip("no /dev/full here")
+    with open("/dev/full", "w") as full:
+        status, out, err = scripted_set([report(0.3)] * 2, stdout=full)
+    expect(status == 1 and err == "kelbo-sets: cannot write the summary to standard output; the record is in set.json\n",
+           f"{status} {err!r}")
+    expect(load()["complete"] is True and seconds(load()) == [0.3, 0.3], "the record")
+    with open("/dev/full", "w") as full:
+        status, out, err = kelbo_sets("show", "set.json", stdout=full)
+    expect(status == 1 and err == "kelbo-sets: cannot write to standard output\n", f"show: {status} {err!r}")
+
+
+# the runs of a set whose record goes to standard output: the runs recorded, the status
+TO_STANDARD_OUTPUT = {
+    "whole": ([report(0.3), report(0.3)], [0.3, 0.3], 0),
+    "stopped": ([report(0.3), "exit 3"], [0.3], 1),
+    "stopped_at_once": (["exit 3"], None, 1),
+}
+
+
+@case
+def record_to_standard_output():
+    for name, (lines, recorded, want) in TO_STANDARD_OUTPUT.items():
+        status, out, err = scripted_set(lines, output="-")
+        expect(status == want, f"{name}: status {status}, want {want}: {err}")
+        expect(sorted(os.listdir(".")) == ["script", "script.count"], f"{name}: files {os.listdir('.')}")
+        if recorded is None:
+            expect(out == "" and "no record is written" in err, f"{name}: {out!r} {err!r}")
+            continue
+        r = json.loads(out)
+        expect(seconds(r) == recorded and r["complete"] is (want == 0), f"{name}: {r}")
+        expect(f"-: {len(recorded)} run" in err, f"{name}: no summary on standard error: {err!r}")
+    if os.path.exists("/dev/full"):
+        with open("/dev/full", "w") as full:
+            status, out, err = scripted_set([report(0.3)] * 2, output="-", stdout=full)
+        expect(status == 1 and "kelbo-sets: its end is not recorded: cannot write to standard output: " in err and
+               "; the record is lost\n-: 2 runs of kelbo 20 3\n" in err, f"into /dev/full: {status} {err!r}")
+    if WINDOWS:
+        return
+    status, out, err = scripted_set([report(0.3), "signal TERM"], output="-", runs=4)
+    r = json.loads(out)
+    expect(status == 143 and seconds(r) == [0.3] and r["stopped"] == "ended by SIGTERM during run 2, which is not counted",
+           f"SIGTERM: {status} {out!r} {err!r}")
+    expect("the 1 run before is in the record on standard output, marked incomplete" in err, err)
 
 
 @case
@@ -268,6 +524,16 @@ def outliers_say_their_side():
 
 
 @case
+def runs_too_short_to_time_say_so():
+    status, out, err = scripted_set([report(0.00)] * 3)
+    w = load()["warnings"]
+    expect(status == 0 and any("the runs take 0.00 s, below the hundredth of a second that the report shows: they cannot "
+                               "be timed" in x and "fib_arg at least 12 more, such as 32 3" in x for x in w), f"{status} {w}")
+    # Other processes' time shows in tenths of a second: none that shows as 0.0 is a warning.
+    expect(not any("used 0.0 s" in x for x in w), w)
+
+
+@case
 def quiet_figures_give_no_warning_of_the_set():
     status, out, err = scripted_set([report(f) for f in [2.40, 2.41, 2.40, 2.42, 2.41, 2.40]])
     # Only the warnings of the figures: the machine's own state is the machine's.
@@ -286,6 +552,10 @@ def precision_adds_runs_until_the_median_is_known():
     expect(status == 0 and len(r["runs"]) == 8, f"{status}, {len(r['runs'])} runs, want the limit 8")
     expect(any(x.startswith("after 8 runs, the limit, the 95 % interval of the median is") for x in r["warnings"]), r["warnings"])
     expect("more up to 8 until the 95 % interval of the median is 1 % of it" in err, err)
+    os.remove("set.json")
+    status, out, err = scripted_set([report(2.40)], "--precision", "1%", runs=1)
+    expect(status == 0 and len(load()["runs"]) == 6, f"{status}, {len(load()['runs'])} runs, want 6")
+    expect("kelbo-sets: at least 1 run, and more up to 100 until" in err, err)
 
 
 @case
@@ -300,6 +570,14 @@ def launcher_starts_the_program():
     expect(status == 0 and r["launcher"] == ["env", "-u", "UNSET"] and len(r["runs"]) == 2, f"{status} {err}")
     # The set's own summary says it too, as show does.
     expect("\n  launcher: env -u UNSET\n" in out, out)
+    # --launcher "" is no launcher, whatever the variable says.
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "none.json", "--kelbo", env("STAND_IN"),
+                                  "--launcher", "",
+                                  extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "no-such-launcher"})
+    expect(status == 0 and load("none.json")["launcher"] == [] and seconds(load("none.json")) == [0.3], f"{status} {err}")
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "blank.json", "--kelbo", env("STAND_IN"),
+                                  extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": " \t "})
+    expect(status == 2 and "KELBO_SETS_LAUNCHER holds no word" in err, f"a blank variable: {status} {err}")
 
 
 USAGE = {
@@ -316,6 +594,10 @@ USAGE = {
     "show_nothing": ["show"],
     "compare_one": ["compare", "a.json"],
     "show_run_option": ["show", "-n", "3", "a.json"],
+    "run_force_value": ["run", "20", "3", "--force=no"],
+    "show_markdown_value": ["show", "--markdown=yes", "a.json"],
+    "svg_force_value": ["compare", "--svg", "p.svg", "--force=1", "a.json", "b.json"],
+    "precision_max_runs_5": ["run", "20", "3", "-n", "3", "--precision", "1%", "--max-runs", "5"],
 }
 
 
@@ -327,6 +609,27 @@ def usage_errors():
                f"{name}: status {status}, {err!r}")
     status, out, err = kelbo_sets("--help")
     expect(status == 0 and out.startswith("usage: kelbo-sets run FIB_ARG REPETS") and err == "", f"--help {status}")
+
+
+# a command's arguments with a request for help: the first line of what it prints
+HELP = {
+    "run": (["run", "--help"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
+    "run_short": (["run", "-h"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
+    "run_after_operands": (["run", "20", "x", "--help"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
+    "show": (["show", "--help"], "usage: kelbo-sets show [--markdown]"),
+    "compare": (["compare", "-h", "a.json"], "usage: kelbo-sets compare [--markdown]"),
+}
+
+
+@case
+def each_command_prints_its_usage():
+    for name, (args, first) in HELP.items():
+        status, out, err = kelbo_sets(*args)
+        lines = out.splitlines()
+        expect(status == 0 and err == "" and lines[0].startswith(first), f"{name}: status {status}, {out!r} {err!r}")
+        expect(not any(line.startswith("       kelbo-sets") for line in lines), f"{name}: another command's usage: {out!r}")
+    status, out, err = kelbo_sets("run", "20", "--", "--help")
+    expect(status == 2 and "REPETS is '--help'" in err, f"--help after --: {status} {err!r}")
 
 
 # Records: made by hand from one written by a set, then broken.
@@ -865,7 +1168,9 @@ def svg_renders_a_point_per_run():
     expect(len(points) == 17, f"{len(points)} points, want 17")
     expect(len([l for l in tree.iter(ns + "line") if l.get("class") in ("minimum", "median")]) == 4, "marks")
     status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", "b.json")
-    expect(status == 1 and "sets.svg exists" in err, f"an existing SVG: {status}")
+    expect(status == 1 and out == "" and err.startswith("kelbo-sets: sets.svg exists"), f"an existing SVG: {status} {out!r}")
+    status, out, err = kelbo_sets("show", "--svg", "sets.svg", "--force", "a.json", "b.json")
+    expect(status == 0 and len([c for c in ElementTree.parse("sets.svg").iter(ns + "circle")]) == 17, f"--force: {status}")
     if not env("RSVG_CONVERT"):
         raise Skip("rsvg-convert is not installed (Debian's librsvg2-bin)")
     subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)
@@ -897,6 +1202,9 @@ def main():
     os.chdir(folder)
     try:
         CASES[name]()
+        # A record or a picture is written through a temporary file beside it, never left behind.
+        left = [os.path.join(d, n) for d, _, names in os.walk(".") for n in names if re.fullmatch(r"\..*\.\d+\.tmp", n)]
+        expect(not left, f"temporary files left: {left}")
     except Skip as s:
         print(f"SKIP: {s}")
         return 77

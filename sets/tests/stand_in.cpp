@@ -4,10 +4,19 @@
 //   print TEXT        TEXT, with \r and \n for CR and LF
 //   exit STATUS       nothing, and that exit status
 //   kill              ends by a signal (on Windows, by an access violation's exception code)
-//   interrupt         Ctrl-C to the parent (POSIX), then a report line of 0.50 s
+//   linger            leaves a grandchild that would run for ten minutes holding the output,
+//                     its process number in the file "grandchild" of the current folder, then
+//                     a report line of 0.50 s
+//   signal NAME       leaves a grandchild as linger does, sends the signal NAME (INT, TERM or
+//                     HUP) to the parent (POSIX), waits 2 s, then a report line of 0.50 s
+//   flood             lines of "y" without end
+//   fill PATH         writes PATH until the disk is full, then a report line of 0.50 s
 // Past the script's end, its last line again.
+// With the arguments --linger it is the grandchild; with --gone PID (Windows) it waits up to a
+// minute for the process PID to end: status 0 once it has, 1 if it still runs.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,12 +50,58 @@ void report(const char* fib_arg, const char* repets, const std::string& seconds)
 	std::printf(" %s iteracji fib(%s) trwalo %s sek. \r\n", repets, fib_arg, seconds.c_str());
 }
 
+// Starts the grandchild, which inherits the output, and writes its process number down.
+void leave_grandchild()
+{
+	std::fflush(stdout);
+#ifdef _WIN32
+	char self[MAX_PATH];
+	GetModuleFileNameA(nullptr, self, sizeof self);
+	std::string line = std::string("\"") + self + "\" --linger";
+	STARTUPINFOA startup{};
+	startup.cb = sizeof startup;
+	PROCESS_INFORMATION process{};
+	if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+		std::exit(96);
+	const unsigned long pid = process.dwProcessId;
+	CloseHandle(process.hThread);
+	CloseHandle(process.hProcess);
+#else
+	const pid_t pid = fork();
+	if (pid < 0)
+		std::exit(96);
+	if (pid == 0) {
+		sleep(600);
+		_exit(0);
+	}
+#endif
+	std::ofstream("grandchild") << pid << "\n";
+}
+
+#ifdef _WIN32
+int wait_until_gone(const char* pid)
+{
+	HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::strtoul(pid, nullptr, 10)));
+	if (!process)
+		return 0;
+	const bool gone = WaitForSingleObject(process, 60000) == WAIT_OBJECT_0;
+	CloseHandle(process);
+	return gone ? 0 : 1;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
 #ifdef _WIN32
 	_setmode(_fileno(stdout), _O_BINARY);
+	if (argc == 3 && std::strcmp(argv[1], "--gone") == 0)
+		return wait_until_gone(argv[2]);
+	if (argc == 2 && std::strcmp(argv[1], "--linger") == 0) {
+		Sleep(600000);
+		return 0;
+	}
 #endif
 	const char* script = std::getenv("KELBO_SETS_SCRIPT");
 	if (!script || argc < 3) {
@@ -79,11 +134,29 @@ int main(int argc, char** argv)
 #else
 		std::raise(SIGKILL);
 #endif
-	} else if (verb == "interrupt") {
+	} else if (verb == "linger") {
+		leave_grandchild();
+		report(argv[1], argv[2], "0.500000");
+	} else if (verb == "signal") {
+		leave_grandchild();
 #ifndef _WIN32
-		kill(getppid(), SIGINT);
+		const int number = rest == "INT" ? SIGINT : rest == "TERM" ? SIGTERM : rest == "HUP" ? SIGHUP : 0;
+		if (number == 0)
+			return 95;
+		kill(getppid(), number);
 		sleep(2);
 #endif
+		report(argv[1], argv[2], "0.500000");
+	} else if (verb == "flood") {
+		while (std::fputs("y\n", stdout) >= 0) {
+		}
+	} else if (verb == "fill") {
+		std::FILE* f = std::fopen(rest.c_str(), "wb");
+		static const char block[4096] = {};
+		while (f && std::fwrite(block, 1, sizeof block, f) == sizeof block && std::fflush(f) == 0) {
+		}
+		if (f)
+			std::fclose(f);
 		report(argv[1], argv[2], "0.500000");
 	} else {
 		return 97;
