@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +178,7 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	// A stop request that came before is the caller's; one that comes while it runs ends it.
 	const bool stopped_before = first_stop != 0;
 	drain_wake();
+	const pid_t parent = getpid();
 	const pid_t pid = fork();
 	if (pid < 0) {
 		result.error = std::string("cannot fork: ") + std::strerror(errno);
@@ -188,7 +190,8 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 		// The child: a process group of its own, which one kill ends whole; nothing to read, so
 		// that it never stops on a terminal; its output into the pipe; its core.
 		int what = 0;
-		if (setpgid(0, 0) != 0)
+		// A run outlives no kelbo-sets, even one killed without a chance to end it.
+		if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
 			what = 2;
 		else if (dup2(nothing, STDIN_FILENO) < 0 || dup2(output[1], STDOUT_FILENO) < 0 ||
 		         dup2(output[1], STDERR_FILENO) < 0)
@@ -280,7 +283,7 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	}
 	if (got == static_cast<ssize_t>(sizeof code)) {
 		result.error = (code[0] == 1   ? "cannot pin it to core " + std::to_string(cpu)
-		                : code[0] == 2 ? std::string("cannot give it a process group of its own")
+		                : code[0] == 2 ? std::string("cannot give it a process group of its own that ends with kelbo-sets")
 		                : code[0] == 3 ? std::string("cannot give it its standard files")
 		                               : "cannot start " + argv[0]) +
 		               ": " + std::strerror(code[1]);

@@ -1,5 +1,6 @@
 #include "set_runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,11 @@ namespace fs = std::filesystem;
 
 // The most of a run's output that is read: a report line is under 100 bytes.
 constexpr std::size_t most_output = 4096;
+
+// Each save rewrites the whole record, so in a set of thousands of very short runs the saves
+// would outgrow the runs: a save waits for a later run while the saves so far took more than
+// this share of the set's time. The end of the set, or its stop, always saves.
+constexpr double most_saving_share = 0.05;
 
 #ifdef _WIN32
 const char* const kelbo_file = "kelbo.exe";
@@ -224,6 +230,8 @@ int run_set(const set_options& o)
 	bool precise = false;
 	std::string save_failure;  // why the record of the last run could not be written
 	std::size_t saved = 0;     // the runs in the file
+	const auto set_start = std::chrono::steady_clock::now();
+	std::chrono::steady_clock::duration saving{};  // the time the saves took
 	const int limit = o.precision_percent ? o.max_runs : o.runs;
 	if (o.precision_percent)
 		std::cerr << "kelbo-sets: at least " << count_text(static_cast<std::size_t>(o.runs), "run")
@@ -263,11 +271,18 @@ int run_set(const set_options& o)
 			std::cerr << "kelbo-sets: " << which << (o.precision_percent ? "" : " of " + std::to_string(limit))
 			          << ": " << fixed_text(r.runs.back().seconds, 2) << " s\n";
 		try {
-			if (file)
+			using clock = std::chrono::steady_clock;
+			const auto start = clock::now();
+			if (file && saving.count() <= most_saving_share * (start - set_start).count()) {
 				file->save(record_text(unfinished(r)));
-			saved = r.runs.size();
+				saved = r.runs.size();
+				saving += clock::now() - start;
+			}
 		} catch (const std::exception& e) {
-			save_failure = which + " (" + fixed_text(r.runs.back().seconds, 2) + " s) is not recorded: " + e.what();
+			save_failure = (r.runs.size() - saved == 1
+			                    ? which + " (" + fixed_text(r.runs.back().seconds, 2) + " s) is"
+			                    : "runs " + std::to_string(saved + 1) + "\u2013" + std::to_string(r.runs.size()) + " are") +
+			               " not recorded: " + e.what();
 			status = 1;
 			break;
 		}
