@@ -302,6 +302,28 @@ shift hodges_lehmann(const std::vector<double>& x, const std::vector<double>& y)
 	return s;
 }
 
+speed_comparison compare_speeds(const std::vector<double>& a_seconds, const std::vector<double>& b_seconds)
+{
+	const auto logs = [](const std::vector<double>& seconds) {
+		std::vector<double> l;
+		l.reserve(seconds.size());
+		for (double s : seconds)
+			l.push_back(std::log(s));
+		return l;
+	};
+	speed_comparison c;
+	// A shift of A's log seconds against B's is the ratio of B's speed to A's.
+	const shift s = hodges_lehmann(logs(a_seconds), logs(b_seconds));
+	c.ratio = std::exp(s.estimate);
+	c.medians = median_of(a_seconds) / median_of(b_seconds);
+	c.test = mann_whitney(a_seconds, b_seconds);
+	if (s.lower) {
+		c.interval = ratio_interval{std::exp(*s.lower), std::exp(*s.upper)};
+		c.different = *s.lower > 0 || *s.upper < 0;
+	}
+	return c;
+}
+
 std::optional<std::pair<double, double>> median_interval(std::vector<double> values)
 {
 	const std::size_t n = values.size();

@@ -61,6 +61,22 @@ struct shift {
 // time and memory that grow as m + n.
 shift hodges_lehmann(const std::vector<double>& x, const std::vector<double>& y);
 
+// The 95 % interval of a ratio of speeds.
+struct ratio_interval {
+	double lower = 0, upper = 0;
+};
+
+// B's speed against A's, from the seconds of their runs (each positive).
+struct speed_comparison {
+	double ratio = 1;    // B's speed over A's: the shift of the log seconds, A's less B's, raised back
+	double medians = 1;  // A's median over B's
+	u_test test;         // of the seconds, A against B
+	std::optional<ratio_interval> interval;  // none when the sets are too small
+	bool different = false;                  // the interval holds no ratio of 1
+};
+
+speed_comparison compare_speeds(const std::vector<double>& a_seconds, const std::vector<double>& b_seconds);
+
 // The 95 % interval of the median of a set, from its order statistics and the binomial
 // distribution; none when the set has fewer than 6 values.
 std::optional<std::pair<double, double>> median_interval(std::vector<double> values);

@@ -56,49 +56,28 @@ std::string spread_of(const summary& s)
 	return s.minimum > 0 ? fixed_text(100 * (s.maximum / s.minimum - 1), 1) + " %" : "unknown";
 }
 
-std::vector<double> logs(const std::vector<double>& seconds)
-{
-	std::vector<double> l;
-	for (double s : seconds)
-		l.push_back(std::log(s));
-	return l;
-}
-
 struct comparison {
-	double ratio = 0, medians = 0, p = 1;
-	double u = 0;
-	bool exact = false;
-	std::optional<double> lower, upper;
+	speed_comparison speeds;
 	std::string verdict;
 };
 
 comparison compare(const named_record& a, const named_record& b)
 {
-	const std::vector<double> x = a.second.seconds(), y = b.second.seconds();
 	for (const auto* set : {&a, &b})
 		for (double s : set->second.seconds())
 			if (s <= 0)
 				throw std::runtime_error(escaped(set->first) + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
 	comparison c;
-	// A shift of x against y in log seconds is the ratio of B's speed to A's.
-	const shift s = hodges_lehmann(logs(x), logs(y));
-	const u_test t = mann_whitney(x, y);
-	c.ratio = std::exp(s.estimate);
-	c.medians = median_of(x) / median_of(y);
-	c.p = t.p;
-	c.u = t.u;
-	c.exact = t.exact;
-	if (s.lower) {
-		c.lower = std::exp(*s.lower);
-		c.upper = std::exp(*s.upper);
-	}
-	if (!s.lower)
+	c.speeds = compare_speeds(a.second.seconds(), b.second.seconds());
+	const auto& interval = c.speeds.interval;
+	if (!interval)
 		c.verdict = "no difference shown: too few runs for a 95 % interval";
-	else if (*s.lower > 0 || *s.upper < 0) {
+	else if (c.speeds.different) {
 		// Said the way the difference goes, so that the ratio and its interval are above 1.
-		const bool faster = *s.lower > 0;
-		const double ratio = faster ? c.ratio : 1 / c.ratio;
-		const double low = faster ? *c.lower : 1 / *c.upper, high = faster ? *c.upper : 1 / *c.lower;
+		const bool faster = interval->lower > 1;
+		const double ratio = faster ? c.speeds.ratio : 1 / c.speeds.ratio;
+		const double low = faster ? interval->lower : 1 / interval->upper;
+		const double high = faster ? interval->upper : 1 / interval->lower;
 		// A lower end that rounds to 1.00 takes a third decimal, which shows it is not 1.
 		const int d = fixed_text(low, 2) == "1.00" ? 3 : 2;
 		c.verdict = b.first + " is " + fixed_text(ratio, d) + "\u00d7 " + (faster ? "faster" : "slower") + " than " +
@@ -111,7 +90,8 @@ comparison compare(const named_record& a, const named_record& b)
 
 std::string interval_text(const comparison& c)
 {
-	return c.lower ? fixed_text(*c.lower, 3) + "\u2013" + fixed_text(*c.upper, 3) : "none";
+	const auto& i = c.speeds.interval;
+	return i ? fixed_text(i->lower, 3) + "\u2013" + fixed_text(i->upper, 3) : "none";
 }
 
 std::string p_text(double p)
@@ -211,15 +191,15 @@ void compare_records(const std::vector<named_record>& records, bool markdown, st
 		const comparison c = compare(first, b);
 		if (markdown) {
 			out << "| " << escaped(b.first, text_for::markdown_cell) << " | " << b.second.runs.size() << " | "
-			    << fixed_text(median_of(b.second.seconds()), 2) << " | " << fixed_text(c.ratio, 3) << " | "
-			    << interval_text(c) << " | " << fixed_text(c.medians, 3) << " | "
+			    << fixed_text(median_of(b.second.seconds()), 2) << " | " << fixed_text(c.speeds.ratio, 3) << " | "
+			    << interval_text(c) << " | " << fixed_text(c.speeds.medians, 3) << " | "
 			    << escaped(c.verdict, text_for::markdown_cell) << " |\n";
 			continue;
 		}
 		out << escaped(b.first) << ": " << b.second.runs.size() << " runs, median "
-		    << fixed_text(median_of(b.second.seconds()), 2) << " s; ratio " << fixed_text(c.ratio, 3)
-		    << " (95 % CI " << interval_text(c) << "), ratio of the medians " << fixed_text(c.medians, 3)
-		    << "; U = " << fixed_text(c.u, 1) << ", p = " << p_text(c.p) << (c.exact ? " (exact)" : " (normal approximation)")
+		    << fixed_text(median_of(b.second.seconds()), 2) << " s; ratio " << fixed_text(c.speeds.ratio, 3)
+		    << " (95 % CI " << interval_text(c) << "), ratio of the medians " << fixed_text(c.speeds.medians, 3)
+		    << "; U = " << fixed_text(c.speeds.test.u, 1) << ", p = " << p_text(c.speeds.test.p) << (c.speeds.test.exact ? " (exact)" : " (normal approximation)")
 		    << "\n  " << escaped(c.verdict) << "\n";
 		if (!first.second.warnings.empty() || !b.second.warnings.empty())
 			out << "  " << escaped(first.first) << " and " << escaped(b.first) << " carry " << first.second.warnings.size() << " and "
