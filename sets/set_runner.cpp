@@ -32,8 +32,11 @@ constexpr std::size_t most_output = 4096;
 
 // Each save rewrites the whole record, so in a set of thousands of very short runs the saves
 // would outgrow the runs: a save waits for a later run while the saves so far took more than
-// this share of the set's time. The end of the set, or its stop, always saves.
+// this share of the set's time, and more than the least below, within which a set of a few
+// short runs saves after each, however long its saves take against its runs. The end of the
+// set, or its stop, always saves.
 constexpr double most_saving_share = 0.05;
+constexpr std::chrono::seconds least_saving{1};
 
 #ifdef _WIN32
 const char* const kelbo_file = "kelbo.exe";
@@ -273,7 +276,7 @@ int run_set(const set_options& o)
 		try {
 			using clock = std::chrono::steady_clock;
 			const auto start = clock::now();
-			if (file && saving.count() <= most_saving_share * (start - set_start).count()) {
+			if (file && (saving <= least_saving || saving.count() <= most_saving_share * (start - set_start).count())) {
 				file->save(record_text(unfinished(r)));
 				saved = r.runs.size();
 				saving += clock::now() - start;
