@@ -75,15 +75,25 @@ def launcher():
     return ["--launcher", " ".join(EMULATOR)] if QEMU else []
 
 
-def scripted_set(lines, *args, runs=None, output="set.json", **options):
+def scripted_set(lines, *args, runs=None, output="set.json", warm_ups=0, **options):
+    """A set of the stand-in, one line of LINES a run, the WARM_UPS first; RUNS after them (all the
+    lines by default)."""
     with open("script", "w") as f:
         f.write("".join(line + "\n" for line in lines))
     if os.path.exists("script.count"):
         os.remove("script.count")
-    count = ["-n", str(runs if runs is not None else len(lines))]
+    count = ["-n", str(runs if runs is not None else len(lines) - warm_ups)]
     where = ["-o", output] if output is not None else []
-    return kelbo_sets("run", "20", "3", *count, *where, "--kelbo", env("STAND_IN"), *launcher(), *args,
-                      extra_env={"KELBO_SETS_SCRIPT": "script"}, **options)
+    return kelbo_sets("run", "20", "3", *count, "--warmup", str(warm_ups), *where, "--kelbo", env("STAND_IN"),
+                      *launcher(), *args, extra_env={"KELBO_SETS_SCRIPT": "script"}, **options)
+
+
+# The line of the core that a set chose, on standard error before its runs.
+CORE_LINE = r"kelbo-sets: the runs go to core \d+: [^\n]*\n"
+
+
+def without_core_line(err):
+    return re.sub(CORE_LINE, "", err, count=1)
 
 
 def runs_made():
@@ -114,7 +124,7 @@ def good_set():
     status, out, err = scripted_set([report(f) for f in figures])
     expect(status == 0, f"status {status}, want 0: {err}")
     r = load()
-    expect(r["format"] == "kelbo-sets record" and r["format_version"] == 1, f"format {r['format']} {r['format_version']}")
+    expect(r["format"] == "kelbo-sets record" and r["format_version"] == 2, f"format {r['format']} {r['format_version']}")
     expect(r["pair"] == {"fib_arg": 20, "repets": 3}, f"pair {r['pair']}")
     expect(r["complete"] is True and r["stopped"] == "", "not complete")
     expect(seconds(r) == figures, f"seconds {seconds(r)}, want {figures}")
@@ -434,7 +444,7 @@ def closed_standard_output_takes_no_file():
         raise Skip("wine gives a closed standard output a handle that fails every write (ERROR_INVALID_HANDLE): the "
                    "summary is lost there, which kelbo-sets says with status 1")
     status, out, err = scripted_set([report(0.3)] * 2, output="summary.json", close=[1], stdout=None)
-    expect(status == 0 and err == "", f"status {status}, {err!r}")
+    expect(status == 0 and re.fullmatch(CORE_LINE, err), f"status {status}, {err!r}")
     expect(seconds(only_record(r"summary\.json")) == [0.3, 0.3], "the record")
 
 
@@ -444,8 +454,8 @@ def summary_that_cannot_be_written_is_an_error():
         raise Skip("no /dev/full here")
     with open("/dev/full", "w") as full:
         status, out, err = scripted_set([report(0.3)] * 2, stdout=full)
-    expect(status == 1 and err == "kelbo-sets: cannot write the summary to standard output; the record is in set.json\n",
-           f"{status} {err!r}")
+    expect(status == 1 and without_core_line(err) == "kelbo-sets: cannot write the summary to standard output; the record "
+           "is in set.json\n", f"{status} {err!r}")
     expect(load()["complete"] is True and seconds(load()) == [0.3, 0.3], "the record")
     with open("/dev/full", "w") as full:
         status, out, err = kelbo_sets("show", "set.json", stdout=full)
@@ -753,9 +763,9 @@ BROKEN = {
     "number_overflow": (setting("runs", [dict(RUN, seconds=raw("1e400"))]),
                         "the field runs[0].seconds is 1e400, a number too large to read"),
     # The format and its fields.
-    "newer_format_version": (setting("format_version", 2), "format version 2, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
+    "newer_format_version": (setting("format_version", 3), "format version 3, newer than this kelbo-sets reads (2): use a newer kelbo-sets"),
     "format_version_wrapped": (setting("format_version", 4294967297),
-                               "format version 4294967297, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
+                               "format version 4294967297, newer than this kelbo-sets reads (2): use a newer kelbo-sets"),
     "format_version_0": (setting("format_version", 0), "format version 0 does not exist"),
     "format_version_text": (setting("format_version", "1"), "the field format_version is a string, not a whole number"),
     "no_pair": (without("pair"), "no field pair.fib_arg"),
