@@ -410,13 +410,22 @@ chosen_core choose_core(std::vector<core> cores, const std::vector<int>& allowed
 
 std::string device_of(const std::string& source)
 {
-	// Prefixes of the names that drivers give their interrupts.
+	// Parts of the names that drivers give their interrupts: an SD card's controller is named
+	// after its address, fe330000.mmc.
+	const std::pair<const char*, const char*> parts[] = {
+		{"nvme", "the disk's"}, {"ahci", "the disk's"}, {"mmc", "the disk's"}, {"sdhci", "the disk's"},
+		{"megasas", "the disk's"}, {"mpt3sas", "the disk's"}, {"iwlwifi", "the network's"},
+		{"xhci", "USB's"}, {"ehci", "USB's"}, {"ohci", "USB's"}, {"uhci", "USB's"}, {"dwc", "USB's"},
+		{"i915", "the graphics'"}, {"amdgpu", "the graphics'"}, {"nouveau", "the graphics'"},
+	};
+	for (const auto& [part, device] : parts)
+		if (source.find(part) != std::string::npos)
+			return device;
+	// Prefixes of a disk's and a network card's names.
 	const std::pair<const char*, const char*> prefixes[] = {
-		{"nvme", "the disk's"}, {"ahci", "the disk's"},    {"ata", "the disk's"},      {"sata", "the disk's"},
-		{"mmc", "the disk's"},  {"megasas", "the disk's"}, {"mpt", "the disk's"},      {"eth", "the network's"},
-		{"en", "the network's"}, {"wl", "the network's"}, {"iwlwifi", "the network's"}, {"mlx", "the network's"},
-		{"xhci", "USB's"},      {"ehci", "USB's"},         {"ohci", "USB's"},          {"uhci", "USB's"},
-		{"dwc", "USB's"},       {"i915", "the graphics'"}, {"amdgpu", "the graphics'"}, {"nouveau", "the graphics'"},
+		{"ata", "the disk's"}, {"sata", "the disk's"}, {"eth", "the network's"}, {"enp", "the network's"},
+		{"eno", "the network's"}, {"ens", "the network's"}, {"wlan", "the network's"}, {"wlp", "the network's"},
+		{"mlx", "the network's"},
 	};
 	for (const auto& [prefix, device] : prefixes)
 		if (source.starts_with(prefix))
