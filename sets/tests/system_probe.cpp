@@ -9,6 +9,8 @@
 //                                                          the choice among them
 //   {"record": PATH}                                       a record's state, warnings and notes
 //                                                          as kelbo-sets would make them now
+//   {"kinds": [PATH, PATH]}                                whether two records ran on cores of
+//                                                          different kinds
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -97,6 +99,10 @@ int main()
 				out = {{"busy", c.busy}, {"interrupts", c.interrupts}, {"steal", maybe(c.steal)}};
 			} else if (in.contains("cores"))
 				out = cores_json(in.at("cores"));
+			else if (in.contains("kinds")) {
+				const auto paths = in.at("kinds").get<std::vector<std::string>>();
+				out = {{"different", maybe(ran_on_different_kinds(read_record(paths.at(0)), read_record(paths.at(1))))}};
+			}
 			else
 				out = record_json(in.at("record").get<std::string>());
 		} catch (const std::exception& e) {
