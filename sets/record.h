@@ -21,7 +21,7 @@ constexpr int record_format_version = 2;
 // reads one byte more at most, and refuses a larger file. The manual states it, in MiB.
 constexpr std::size_t record_size_limit = 64 * 1024 * 1024;
 // The most levels of objects and lists that a record may nest, its own object the first (a
-// record as written has 3); a reader refuses a deeper one before building it. The manual
+// record as written has 6); a reader refuses a deeper one before building it. The manual
 // states it.
 constexpr std::size_t record_depth_limit = 64;
 
