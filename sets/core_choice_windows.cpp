@@ -1,5 +1,7 @@
 #include "core_choice.h"
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include "processors_windows.h"

@@ -1,5 +1,6 @@
 #include "processors_windows.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <windows.h>
