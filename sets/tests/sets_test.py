@@ -1078,6 +1078,8 @@ def accounted(name, accounts, figures=None, load=(0.2, 0.3), resolution=0.01, **
     for run, a in zip(r["runs"], accounts):
         run["account"] = a
     r["before"]["load_average"], r["after"]["load_average"] = [load[0]] * 3, [load[1]] * 3
+    # Windows' other processes on every core, which the base set measured here, are none.
+    r["after"]["other_cpu_seconds"] = None
     with open(name, "w") as f:
         json.dump(r, f)
     return r
