@@ -374,6 +374,11 @@ def small_disk_set(lines, fill_first):
                    "outside it, does not see")
     if os.geteuid() != 0 or not shutil.which("unshare"):
         raise Skip("a small disk needs root and unshare (util-linux) to mount a tmpfs")
+    # A private namespace keeps the tmpfs from showing outside it; in a chroot, whose root is no
+    # mount point, none can be made private, and a mount there could reach the host's view.
+    private = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
+    if private.returncode != 0:
+        raise Skip(f"no private mount namespace here (a chroot's root is no mount point): {private.stderr.strip()}")
     os.makedirs("disk")
     os.makedirs("copy")
     fill = "dd if=/dev/zero of=disk/filler bs=4096 2>/dev/null; " if fill_first else ""
