@@ -1,7 +1,5 @@
 #include "summary.h"
 
-#include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 #include "escaped_text.h"
@@ -96,24 +94,10 @@ std::string interval_text(const comparison& c)
 
 std::string p_text(double p)
 {
-	char text[32];
-	std::snprintf(text, sizeof text, "%.3g", p);
-	return text;
+	return significant_text(p, 3);
 }
 
 }  // namespace
-
-std::string fixed_text(double value, int decimals)
-{
-	char text[64];
-	std::snprintf(text, sizeof text, "%.*f", decimals, value);
-	return text;
-}
-
-std::string count_text(std::size_t n, const std::string& noun)
-{
-	return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
 
 void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)
 {

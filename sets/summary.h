@@ -6,15 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "number_text.h"
 #include "record.h"
 
 namespace kelbo_sets {
 
 using named_record = std::pair<std::string, record>;
-
-std::string fixed_text(double value, int decimals);
-// N and the NOUN, plural but for one: "1 run", "2 runs".
-std::string count_text(std::size_t n, const std::string& noun);
 
 void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out);
 
