@@ -11,6 +11,7 @@
 #include "command_line.h"
 #include "files.h"
 #include "record.h"
+#include "results.h"
 #include "set_runner.h"
 #include "summary.h"
 #include "svg.h"
@@ -49,10 +50,22 @@ int dispatch(const std::vector<std::string>& args)
 			picture->stage("");
 		}
 		const auto records = read_records(c.files);
-		if (c.what == command::show)
-			show_records(records, c.markdown, std::cout);
-		else
-			compare_records(records, c.markdown, std::cout);
+		// The results first, whole, then their text: an error prints nothing.
+		if (c.what == command::show) {
+			std::vector<record_summary> summaries;
+			for (const named_record& r : records)
+				summaries.push_back(summarise_record(r));
+			if (c.markdown)
+				write_summaries_markdown(summaries, std::cout);
+			else
+				write_summaries_text(summaries, std::cout);
+		} else {
+			const comparison_result result = compare_records(records);
+			if (c.markdown)
+				write_comparison_markdown(result, std::cout);
+			else
+				write_comparison_text(result, std::cout);
+		}
 		if (picture)
 			picture->save(svg_text(records));
 		break;
