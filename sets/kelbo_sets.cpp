@@ -10,6 +10,7 @@
 
 #include "command_line.h"
 #include "files.h"
+#include "json_output.h"
 #include "record.h"
 #include "results.h"
 #include "set_runner.h"
@@ -55,13 +56,17 @@ int dispatch(const std::vector<std::string>& args)
 			std::vector<record_summary> summaries;
 			for (const named_record& r : records)
 				summaries.push_back(summarise_record(r));
-			if (c.markdown)
+			if (c.json)
+				std::cout << summaries_json(summaries);
+			else if (c.markdown)
 				write_summaries_markdown(summaries, std::cout);
 			else
 				write_summaries_text(summaries, std::cout);
 		} else {
 			const comparison_result result = compare_records(records);
-			if (c.markdown)
+			if (c.json)
+				std::cout << comparison_json(result);
+			else if (c.markdown)
 				write_comparison_markdown(result, std::cout);
 			else
 				write_comparison_text(result, std::cout);
