@@ -51,7 +51,8 @@ int dispatch(const std::vector<std::string>& args)
 			picture->stage("");
 		}
 		const auto records = read_records(c.files);
-		// The results first, whole, then their text: an error prints nothing.
+		// The results first, whole, then each form of them: an error prints nothing.
+		std::string svg;
 		if (c.what == command::show) {
 			std::vector<record_summary> summaries;
 			for (const named_record& r : records)
@@ -62,6 +63,8 @@ int dispatch(const std::vector<std::string>& args)
 				write_summaries_markdown(summaries, std::cout);
 			else
 				write_summaries_text(summaries, std::cout);
+			if (picture)
+				svg = svg_text(summaries);
 		} else {
 			const comparison_result result = compare_records(records);
 			if (c.json)
@@ -70,9 +73,11 @@ int dispatch(const std::vector<std::string>& args)
 				write_comparison_markdown(result, std::cout);
 			else
 				write_comparison_text(result, std::cout);
+			if (picture)
+				svg = svg_text(result);
 		}
 		if (picture)
-			picture->save(svg_text(records));
+			picture->save(svg);
 		break;
 	}
 	}

@@ -18,6 +18,7 @@ import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ElementTree
+from decimal import Decimal
 
 CASES = {}
 
@@ -1306,6 +1307,126 @@ def compare_json_gives_notes_and_caveats():
         expect(caveat is None if line is None else caveat == line.strip() + " (show lists them)", f"{name}: {caveat!r}")
 
 
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def run_points(tree):
+    return [c for c in tree.iter(SVG + "circle") if "run" in (c.get("class") or "").split()]
+
+
+def svg_texts(element, size=16.0):
+    """Each text element under ELEMENT with its font size, inherited as SVG inherits it."""
+    size = float(element.get("font-size", size))
+    if element.tag == SVG + "text":
+        yield element, size
+    for child in element:
+        yield from svg_texts(child, size)
+
+
+def classed(element, tag, name):
+    return [e for e in element.iter(SVG + tag) if name in (e.get("class") or "").split()]
+
+
+def expect_fits(root, what):
+    """Every text inside the picture, measured roughly: 0.6 of its font size a character."""
+    width, height = float(root.get("width")), float(root.get("height"))
+    expect(root.get("viewBox") == f"0 0 {root.get('width')} {root.get('height')}", f"{what}: viewBox {root.get('viewBox')}")
+    for t, size in svg_texts(root):
+        w = 0.6 * size * len(t.text or "")
+        left = float(t.get("x")) - {"start": 0, "middle": w / 2, "end": w}[t.get("text-anchor", "start")]
+        expect(0 <= left and left + w <= width and size <= float(t.get("y")) <= height,
+               f"{what}: {t.text!r} at {t.get('x')}, {t.get('y')} ({w:.0f} wide) outside {width} by {height}")
+
+
+def expect_round_ticks(root, seconds, what):
+    """The seconds' ticks: with their unit, a step of 1, 2 or 5 times a power of ten, each a
+    whole number of steps, around every run."""
+    ticks = [t.text for t in classed(root, "text", "tick")]
+    expect(3 <= len(ticks) <= 12 and all(t.endswith(" s") for t in ticks), f"{what}: ticks {ticks}")
+    values = [Decimal(t[:-2]) for t in ticks]
+    steps = {b - a for a, b in zip(values, values[1:])}
+    expect(len(steps) == 1, f"{what}: ticks {ticks} not evenly apart")
+    step = steps.pop()
+    expect(step.scaleb(-step.adjusted()).normalize() in (1, 2, 5) and all(v % step == 0 for v in values),
+           f"{what}: ticks {ticks} not round")
+    expect(values[0] <= Decimal(str(min(seconds))) and values[-1] >= Decimal(str(max(seconds))),
+           f"{what}: ticks {ticks} not around the runs")
+
+
+LONG_PROCESSOR = "Intel(R) Core(TM) i9-14900KS Extreme Edition Processor at 6.20 GHz (family 6, model 183, stepping 1)"
+STOPPED = "run 4: kelbo exited with status 3, after printing nothing"
+SLOW = [2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41]
+HUNDRED = [round(2.3 + 0.01 * (i % 7), 2) for i in range(100)]
+# name: (the command, its records: name, figures, changes; the caption's verdicts, or their number)
+PICTURES = {
+    "one_record": ("show", [("a.json", A, {})], []),
+    "two_records": ("compare", [("a.json", A, {}), ("b.json", [round(s / 1.25, 2) for s in A], {})],
+                    ["b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29); p = 0.000183"]),
+    "many_records": ("compare", [
+        ("a.json", A, {}),
+        ("long-processor.json", A, {"machine": {"processor": LONG_PROCESSOR, "cores": 32, "architecture": "x86_64",
+                                                "kernel": "Linux 6.12.9-amd64", "system": "Debian GNU/Linux 13 (trixie)"}}),
+        ("stopped.json", [2.40, 2.38, 2.45], {"complete": False, "stopped": STOPPED}),
+        ("slow-run.json", SLOW, {"warnings": ["outliers above the quartiles"]}),
+        ("hundred-runs.json", HUNDRED, {"launcher": ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]}),
+        ("a-record-whose-file-has-a-long-name-beside-the-others.json", A, {}),
+    ], 5),
+}
+
+
+@case
+def svg_tells_the_story():
+    for name, (command, records, verdicts) in PICTURES.items():
+        made = {}
+        for file, figures, changes in records:
+            made[file] = base_record(figures, file, **changes)
+        status, out, err = kelbo_sets(command, "--svg", name + ".svg", *made)
+        expect(status == 0, f"{name}: status {status}: {err}")
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        expect_round_ticks(root, [s for _, figures, _ in records for s in figures], name)
+        said = [t.text for t in classed(root, "text", "verdict")]
+        expect(said == verdicts if isinstance(verdicts, list) else
+               len(said) == verdicts and all("95 % CI" in v and "; p = " in v for v in said), f"{name}: caption {said}")
+        groups = classed(root, "g", "record")
+        expect(len(groups) == len(records), f"{name}: {len(groups)} records pictured")
+        for group, (file, figures, changes) in zip(groups, records):
+            what = f"{name}: {file}"
+            r = made[file]
+            expect([t.text for t in classed(group, "text", "file")] == [file], f"{what}: file")
+            m = r["machine"]
+            machine = " ".join(t.text for t in classed(group, "text", "machine"))
+            expect(machine == f"{m['processor']}, {m['cores']} cores, {m['architecture']}, {m['kernel']}, {m['system']}",
+                   f"{what}: machine {machine!r}")
+            points = run_points(group)
+            expect([p.find(SVG + "title").text for p in points] ==
+                   [f"run {i}: {s:.2f} s" + (", an outlier above the quartiles, beyond 1.5 interquartile ranges"
+                                             if figures is SLOW and i == 7 else "") for i, s in enumerate(figures, 1)],
+                   f"{what}: points")
+            marked = [p.find(SVG + "title").text for p in classed(group, "circle", "marked")]
+            expect(len(marked) == (1 if figures is SLOW else 0) and len(classed(group, "circle", "ring")) == len(marked),
+                   f"{what}: marked {marked}")
+            numbers = [int(t.text) for t in classed(group, "text", "run-number")]
+            every = numbers[1] - numbers[0] if len(numbers) > 1 else 1
+            expect(numbers[0] == 1 and numbers == list(range(1, len(figures) + 1, every)) and numbers[-1] + every > len(figures)
+                   and (len(figures) > 10 or every == 1), f"{what}: run numbers {numbers}")
+            incomplete = [t.text for t in classed(group, "text", "incomplete")]
+            expect(bool(classed(group, "rect", "incomplete")) == ("stopped" in changes) and
+                   " ".join(incomplete) == ("incomplete: " + STOPPED if "stopped" in changes else ""),
+                   f"{what}: incomplete {incomplete}")
+            # The count of warnings, and each of them in its tooltip.
+            warned = [(g.find(SVG + "title").text, t.text) for g in group.iter(SVG + "g")
+                      for t in g.findall(SVG + "text") if t.get("class") == "warnings"]
+            expect(warned == ([("\n".join(r["warnings"]), f"{len(r['warnings'])} warning (show lists them)")]
+                              if r["warnings"] else []), f"{what}: warnings {warned}")
+        if env("RSVG_CONVERT"):
+            subprocess.run([env("RSVG_CONVERT"), "-o", name + ".png", name + ".svg"], check=True)
+            with open(name + ".png", "rb") as f:
+                expect(f.read(8) == b"\x89PNG\r\n\x1a\n", f"{name}: rsvg-convert made no PNG")
+    if not env("RSVG_CONVERT"):
+        raise Skip("rsvg-convert is not installed (Debian's librsvg2-bin): the pictures are checked, not rendered")
+
+
 @case
 def svg_renders_a_point_per_run():
     base_record(A, "a.json")
@@ -1314,13 +1435,13 @@ def svg_renders_a_point_per_run():
     expect(status == 0, f"status {status}: {err}")
     tree = ElementTree.parse("sets.svg")
     ns = "{http://www.w3.org/2000/svg}"
-    points = [c for c in tree.iter(ns + "circle") if c.get("class") == "run"]
+    points = run_points(tree)
     expect(len(points) == 17, f"{len(points)} points, want 17")
     expect(len([l for l in tree.iter(ns + "line") if l.get("class") in ("minimum", "median")]) == 4, "marks")
     status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", "b.json")
     expect(status == 1 and out == "" and err.startswith("kelbo-sets: sets.svg exists"), f"an existing SVG: {status} {out!r}")
     status, out, err = kelbo_sets("show", "--svg", "sets.svg", "--force", "a.json", "b.json")
-    expect(status == 0 and len([c for c in ElementTree.parse("sets.svg").iter(ns + "circle")]) == 17, f"--force: {status}")
+    expect(status == 0 and len(run_points(ElementTree.parse("sets.svg"))) == 17, f"--force: {status}")
     if not env("RSVG_CONVERT"):
         raise Skip("rsvg-convert is not installed (Debian's librsvg2-bin)")
     subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)
