@@ -17,8 +17,8 @@ const std::pair<command, const char*> usages[] = {
 	{command::run, "kelbo-sets run FIB_ARG REPETS [-n RUNS] [--warmup N] [-o FILE] [--force]\n"
 	               "                      [--kelbo PATH] [--cpu N] [--launcher COMMAND] [--precision P%]\n"
 	               "                      [--max-runs M]\n"},
-	{command::show, "kelbo-sets show [--markdown] [--svg FILE [--force]] FILE...\n"},
-	{command::compare, "kelbo-sets compare [--markdown] [--svg FILE [--force]] A B [C ...]\n"},
+	{command::show, "kelbo-sets show [--markdown | --json] [--svg FILE [--force]] FILE...\n"},
+	{command::compare, "kelbo-sets compare [--markdown | --json] [--svg FILE [--force]] A B [C ...]\n"},
 	{command::help, "kelbo-sets --help | --version | COMMAND --help\n"},
 };
 
@@ -167,6 +167,8 @@ command_line read_command_line(const std::vector<std::string>& args)
 			c.set.max_runs = whole_number(next(), "--max-runs", 1, 100000);
 		else if (!run && option == "--markdown")
 			c.markdown = flag();
+		else if (!run && option == "--json")
+			c.json = flag();
 		else if (!run && option == "--svg")
 			c.svg = next();
 		else if (option.size() > 1 && option[0] == '-' && !has_value)
@@ -204,6 +206,8 @@ command_line read_command_line(const std::vector<std::string>& args)
 			throw usage_error("compare takes two records or more");
 		c.files = operands;
 	}
+	if (c.markdown && c.json)
+		throw usage_error("--markdown and --json are two forms of one output: give one");
 	if (c.force && c.what != command::run && c.svg.empty())
 		throw usage_error("--force is for the file that --svg writes");
 	return c;

@@ -22,6 +22,7 @@ struct command_line {
 	set_options set;              // run's
 	std::vector<std::string> files;  // show's and compare's records
 	bool markdown = false;
+	bool json = false;
 	std::string svg;
 	bool force = false;
 };

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "run_limits.h"
-#include "summary.h"
+#include "number_text.h"
 
 namespace kelbo_sets {
 

@@ -53,10 +53,17 @@ std::string escaped(std::string_view text, text_for where)
 {
 	std::string e;
 	e.reserve(text.size());
+	const bool json = where == text_for::json_string;
 	while (!text.empty()) {
 		const std::size_t length = sequence_length(text);
 		const auto lead = static_cast<unsigned char>(text[0]);
-		if (length == 0)
+		if (json && length == 0)
+			e += "\\ufffd";
+		else if (json && (lead == '"' || lead == '\\'))
+			e += {'\\', static_cast<char>(lead)};
+		else if (json && (lead < 0x20 || lead == 0x7f) && lead != '\n' && lead != '\r' && lead != '\t')
+			e += hex_escape("\\u%04x", lead);
+		else if (length == 0)
 			e += hex_escape("\\x%02x", lead);
 		else if (lead == '\n')
 			e += "\\n";

@@ -10,7 +10,9 @@
 
 #include "command_line.h"
 #include "files.h"
+#include "json_output.h"
 #include "record.h"
+#include "results.h"
 #include "set_runner.h"
 #include "summary.h"
 #include "svg.h"
@@ -49,12 +51,33 @@ int dispatch(const std::vector<std::string>& args)
 			picture->stage("");
 		}
 		const auto records = read_records(c.files);
-		if (c.what == command::show)
-			show_records(records, c.markdown, std::cout);
-		else
-			compare_records(records, c.markdown, std::cout);
+		// The results first, whole, then each form of them: an error prints nothing.
+		std::string svg;
+		if (c.what == command::show) {
+			std::vector<record_summary> summaries;
+			for (const named_record& r : records)
+				summaries.push_back(summarise_record(r));
+			if (c.json)
+				std::cout << summaries_json(summaries);
+			else if (c.markdown)
+				write_summaries_markdown(summaries, std::cout);
+			else
+				write_summaries_text(summaries, std::cout);
+			if (picture)
+				svg = svg_text(summaries);
+		} else {
+			const comparison_result result = compare_records(records);
+			if (c.json)
+				std::cout << comparison_json(result);
+			else if (c.markdown)
+				write_comparison_markdown(result, std::cout);
+			else
+				write_comparison_text(result, std::cout);
+			if (picture)
+				svg = svg_text(result);
+		}
 		if (picture)
-			picture->save(svg_text(records));
+			picture->save(svg);
 		break;
 	}
 	}

@@ -34,12 +34,11 @@ namespace fs = std::filesystem;
 constexpr std::size_t most_output = 4096;
 
 // Each save rewrites the whole record, so in a set of thousands of very short runs the saves
-// would outgrow the runs: a save waits for a later run while the saves so far took more than
-// this share of the set's time, and more than the least below, within which a set of a few
-// short runs saves after each, however long its saves take against its runs. The end of the
+// would outgrow the runs: beyond the first runs, which are always saved, a save waits for a
+// later run while the saves so far took more than a share of the set's time. The end of the
 // set, or its stop, always saves.
+constexpr std::size_t always_saved_runs = 100;
 constexpr double most_saving_share = 0.05;
-constexpr std::chrono::seconds least_saving{1};
 
 #ifdef _WIN32
 const char* const kelbo_file = "kelbo.exe";
@@ -305,7 +304,8 @@ int run_set(const set_options& o)
 		try {
 			using clock = std::chrono::steady_clock;
 			const auto start = clock::now();
-			if (file && (saving <= least_saving || saving.count() <= most_saving_share * (start - set_start).count())) {
+			if (file && (r.runs.size() <= always_saved_runs ||
+			             saving.count() <= most_saving_share * (start - set_start).count())) {
 				file->save(record_text(unfinished(r)));
 				saved = r.runs.size();
 				saving += clock::now() - start;

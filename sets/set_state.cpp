@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core_choice.h"
-#include "summary.h"
+#include "number_text.h"
 
 namespace kelbo_sets {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace kelbo_sets {
 
@@ -209,6 +210,23 @@ summary summarise(std::vector<double> values)
 	s.minimum = *low;
 	s.maximum = *high;
 	return s;
+}
+
+std::optional<outlier_fences> outlier_fences_of(std::vector<double> seconds)
+{
+	if (seconds.size() < 5)
+		return std::nullopt;
+	const std::vector<double> s = sorted(std::move(seconds));
+	// The quartile at fraction Q, interpolated between order statistics.
+	const auto quartile = [&s](double q) {
+		const double at = q * static_cast<double>(s.size() - 1);
+		const auto low = static_cast<std::size_t>(std::floor(at));
+		const std::size_t high = std::min(low + 1, s.size() - 1);
+		return s[low] + (at - static_cast<double>(low)) * (s[high] - s[low]);
+	};
+	const double q1 = quartile(0.25), q3 = quartile(0.75);
+	const double margin = std::max({1.5 * (q3 - q1), 0.01 * median_of(s), 0.015});
+	return outlier_fences{q1 - margin, q3 + margin};
 }
 
 double exact_u_cdf(std::size_t m, std::size_t n, long long k)

@@ -19,6 +19,16 @@ summary summarise(std::vector<double> values);
 
 double median_of(std::vector<double> values);
 
+// The fences of a set's outliers, in seconds: a run above the upper or below the lower is one.
+struct outlier_fences {
+	double lower = 0, upper = 0;
+};
+
+// The fences 1.5 interquartile ranges beyond the quartiles (interpolated between order
+// statistics), and at least 1 % of the median and 0.015 s beyond them, so that a hundredth
+// more than ties is no outlier; none for a set of fewer than 5 runs.
+std::optional<outlier_fences> outlier_fences_of(std::vector<double> seconds);
+
 struct u_test {
 	double u = 0;            // U of the first set: the pairs (x, y) with x > y, ties counting half
 	double p = 1;            // two-sided

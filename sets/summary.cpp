@@ -1,147 +1,25 @@
 #include "summary.h"
 
-#include <cmath>
-#include <cstdio>
-#include <stdexcept>
-
 #include "escaped_text.h"
-#include "statistics.h"
+#include "words.h"
 
 namespace kelbo_sets {
 
-namespace {
-
-std::string pair_of(const record& r)
+void write_summaries_text(const std::vector<record_summary>& summaries, std::ostream& out)
 {
-	return std::to_string(r.fib_arg) + " " + std::to_string(r.repets);
-}
-
-std::string machine_of(const record& r)
-{
-	return r.on.processor + ", " + std::to_string(r.on.cores) + " cores, " + r.on.architecture + ", " +
-	       r.on.kernel + ", " + r.on.system;
-}
-
-// A launcher's words, as the record holds them.
-std::string words_of(const std::vector<std::string>& words)
-{
-	std::string text;
-	for (const std::string& w : words)
-		text += (text.empty() ? "" : " ") + w;
-	return text;
-}
-
-std::string launcher_of(const record& r)
-{
-	return r.launcher.empty() ? "no launcher" : "the launcher " + words_of(r.launcher);
-}
-
-// What the system could not tell of a state, each by its name alone: "the governor".
-std::string unreadable_of(const state& s)
-{
-	std::string text;
-	for (const std::string& u : s.unreadable)
-		text += (text.empty() ? "" : ", ") + u.substr(0, u.find(": "));
-	return text;
-}
-
-std::string load_of(const state& s)
-{
-	return s.load_1 ? fixed_text(*s.load_1, 2) : "unknown";
-}
-
-// The spread of a set: how much its maximum is above its minimum.
-std::string spread_of(const summary& s)
-{
-	return s.minimum > 0 ? fixed_text(100 * (s.maximum / s.minimum - 1), 1) + " %" : "unknown";
-}
-
-struct comparison {
-	speed_comparison speeds;
-	std::string verdict;
-};
-
-comparison compare(const named_record& a, const named_record& b)
-{
-	for (const auto* set : {&a, &b})
-		for (double s : set->second.seconds())
-			if (s <= 0)
-				throw std::runtime_error(escaped(set->first) + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
-	comparison c;
-	c.speeds = compare_speeds(a.second.seconds(), b.second.seconds());
-	const auto& interval = c.speeds.interval;
-	if (!interval)
-		c.verdict = "no difference shown: too few runs for a 95 % interval";
-	else if (c.speeds.different) {
-		// Said the way the difference goes, so that the ratio and its interval are above 1.
-		const bool faster = interval->lower > 1;
-		const double ratio = faster ? c.speeds.ratio : 1 / c.speeds.ratio;
-		const double low = faster ? interval->lower : 1 / interval->upper;
-		const double high = faster ? interval->upper : 1 / interval->lower;
-		// A lower end that rounds to 1.00 takes a third decimal, which shows it is not 1.
-		const int d = fixed_text(low, 2) == "1.00" ? 3 : 2;
-		c.verdict = b.first + " is " + fixed_text(ratio, d) + "\u00d7 " + (faster ? "faster" : "slower") + " than " +
-		            a.first + " (95 % CI " + fixed_text(low, d) + "\u2013" + fixed_text(high, d) + ")";
-	}
-	else
-		c.verdict = "no difference shown: the sets overlap";
-	return c;
-}
-
-std::string interval_text(const comparison& c)
-{
-	const auto& i = c.speeds.interval;
-	return i ? fixed_text(i->lower, 3) + "\u2013" + fixed_text(i->upper, 3) : "none";
-}
-
-std::string p_text(double p)
-{
-	char text[32];
-	std::snprintf(text, sizeof text, "%.3g", p);
-	return text;
-}
-
-}  // namespace
-
-std::string fixed_text(double value, int decimals)
-{
-	char text[64];
-	std::snprintf(text, sizeof text, "%.*f", decimals, value);
-	return text;
-}
-
-std::string count_text(std::size_t n, const std::string& noun)
-{
-	return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
-
-void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)
-{
-	if (markdown)
-		out << "| record | pair | runs | minimum (s) | median (s) | maximum (s) | spread | machine | warnings |\n"
-		    << "|---|---|---:|---:|---:|---:|---:|---|---:|\n";
-	for (const auto& [name, r] : records) {
-		const summary s = summarise(r.seconds());
-		if (markdown) {
-			const std::string machine = machine_of(r) + (r.launcher.empty() ? "" : ", under " + words_of(r.launcher));
-			out << "| " << escaped(name, text_for::markdown_cell) << (r.complete ? "" : " (incomplete)") << " | "
-			    << pair_of(r) << " | " << s.runs << " | " << fixed_text(s.minimum, 2) << " | "
-			    << fixed_text(s.median, 2) << " | " << fixed_text(s.maximum, 2) << " | " << spread_of(s) << " | "
-			    << escaped(machine, text_for::markdown_cell) << " | " << r.warnings.size() << " |\n";
-			continue;
-		}
-		out << escaped(name) << ": " << count_text(s.runs, "run") << " of kelbo " << pair_of(r)
-		    << (r.complete ? "" : ", incomplete: " + escaped(r.stopped)) << "\n"
-		    << "  minimum " << fixed_text(s.minimum, 2) << " s, median " << fixed_text(s.median, 2)
-		    << " s, maximum " << fixed_text(s.maximum, 2) << " s, spread " << spread_of(s) << "\n"
-		    << "  machine: " << escaped(machine_of(r)) << "\n"
-		    << "  program: " << escaped(r.ran.path) << ", " << r.ran.size << " bytes, SHA-256 "
-		    << escaped(r.ran.sha256) << "\n";
-		if (!r.launcher.empty())
-			out << "  launcher: " << escaped(words_of(r.launcher)) << "\n";
-		out << "  pinned to core " << r.cpu << ", load " << load_of(r.before) << " before and " << load_of(r.after)
-		    << " after, from " << escaped(r.before.utc) << " to " << escaped(r.after.utc) << "\n";
-		const std::string before = unreadable_of(r.before), after = unreadable_of(r.after);
+	for (const record_summary& s : summaries) {
+		out << escaped(s.name) << ": " << count_text(s.figures.runs, "run") << " of kelbo "
+		    << pair_text(s.fib_arg, s.repets) << (s.complete ? "" : ", incomplete: " + escaped(s.stopped)) << "\n"
+		    << "  minimum " << fixed_text(s.figures.minimum, 2) << " s, median " << fixed_text(s.figures.median, 2)
+		    << " s, maximum " << fixed_text(s.figures.maximum, 2) << " s, spread " << spread_text(s) << "\n"
+		    << "  machine: " << escaped(machine_text(s.on)) << "\n"
+		    << "  program: " << escaped(s.ran.path) << ", " << s.ran.size << " bytes, SHA-256 " << escaped(s.ran.sha256)
+		    << "\n";
+		if (!s.launcher.empty())
+			out << "  launcher: " << escaped(launcher_words(s.launcher)) << "\n";
+		out << "  pinned to core " << s.cpu << ", load " << load_text(s.before) << " before and " << load_text(s.after)
+		    << " after, from " << escaped(s.before.utc) << " to " << escaped(s.after.utc) << "\n";
+		const std::string before = unreadable_text(s.before), after = unreadable_text(s.after);
 		if (!before.empty() && before == after)
 			out << "  unreadable before and after: " << escaped(before) << "\n";
 		else {
@@ -150,62 +28,42 @@ void show_records(const std::vector<named_record>& records, bool markdown, std::
 			if (!after.empty())
 				out << "  unreadable after: " << escaped(after) << "\n";
 		}
-		for (const std::string& w : r.warnings)
+		for (const std::string& n : s.notes)
+			out << "  note: " << escaped(n) << "\n";
+		for (const std::string& w : s.warnings)
 			out << "  warning: " << escaped(w) << "\n";
 	}
 }
 
-void compare_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)
+void write_comparison_text(const comparison_result& c, std::ostream& out)
 {
-	const named_record& first = records.front();
-	for (const named_record& other : records)
-		if (other.second.fib_arg != first.second.fib_arg || other.second.repets != first.second.repets)
-			throw std::runtime_error(escaped(other.first) + " is of the pair " + pair_of(other.second) + ", " + escaped(first.first) +
-			                         " of " + pair_of(first.second) +
-			                         ": records of different pairs measure different work and are not compared");
-	for (const named_record& other : records)
-		if (other.second.ran.sha256 != first.second.ran.sha256)
-			out << "note: " << escaped(other.first) << " ran another program than " << escaped(first.first)
-			    << " (SHA-256 " << escaped(other.second.ran.sha256.substr(0, 12)) << "... against "
-			    << escaped(first.second.ran.sha256.substr(0, 12))
-			    << "...): records of different programs compare the programs as much as the machines\n";
-	for (const named_record& other : records)
-		if (other.second.launcher != first.second.launcher)
-			out << "note: " << escaped(other.first) << " ran under " << escaped(launcher_of(other.second)) << ", "
-			    << escaped(first.first) << " under " << escaped(launcher_of(first.second))
-			    << ": records of different launchers compare the launchers as much as the machines\n";
-	for (const named_record& other : records)
-		if (!other.second.complete)
-			out << "note: " << escaped(other.first) << " is incomplete: " << escaped(other.second.stopped) << "\n";
-	if (markdown)
-		out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict |\n"
-		    << "|---|---:|---:|---:|---|---:|---|\n"
-		    << "| " << escaped(first.first, text_for::markdown_cell) << " | " << first.second.runs.size() << " | "
-		    << fixed_text(median_of(first.second.seconds()), 2) << " | 1 | | 1 | the reference |\n";
-	else
-		out << "against " << escaped(first.first) << ", " << first.second.runs.size() << " runs of kelbo "
-		    << pair_of(first.second) << ", median " << fixed_text(median_of(first.second.seconds()), 2)
-		    << " s: the speed ratio (Hodges-Lehmann, Mann-Whitney U test)\n";
-	for (std::size_t i = 1; i < records.size(); ++i) {
-		const named_record& b = records[i];
-		const comparison c = compare(first, b);
-		if (markdown) {
-			out << "| " << escaped(b.first, text_for::markdown_cell) << " | " << b.second.runs.size() << " | "
-			    << fixed_text(median_of(b.second.seconds()), 2) << " | " << fixed_text(c.speeds.ratio, 3) << " | "
-			    << interval_text(c) << " | " << fixed_text(c.speeds.medians, 3) << " | "
-			    << escaped(c.verdict, text_for::markdown_cell) << " |\n";
-			continue;
-		}
-		out << escaped(b.first) << ": " << b.second.runs.size() << " runs, median "
-		    << fixed_text(median_of(b.second.seconds()), 2) << " s; ratio " << fixed_text(c.speeds.ratio, 3)
-		    << " (95 % CI " << interval_text(c) << "), ratio of the medians " << fixed_text(c.speeds.medians, 3)
-		    << "; U = " << fixed_text(c.speeds.test.u, 1) << ", p = " << p_text(c.speeds.test.p) << (c.speeds.test.exact ? " (exact)" : " (normal approximation)")
-		    << "\n  " << escaped(c.verdict) << "\n";
-		if (!first.second.warnings.empty() || !b.second.warnings.empty())
-			out << "  " << escaped(first.first) << " and " << escaped(b.first) << " carry " << first.second.warnings.size() << " and "
-			    << b.second.warnings.size()
-			    << " warnings: the verdict holds only as far as the machines were quiet (show lists them)\n";
+	for (const comparison_note& n : c.notes)
+		out << "note: " << escaped(note_text(n, c)) << "\n";
+	const record_summary& a = c.records.front();
+	out << "against " << escaped(a.name) << ", " << a.figures.runs << " runs of kelbo " << pair_text(a.fib_arg, a.repets)
+	    << ", median " << fixed_text(a.figures.median, 2) << " s: the speed ratio ("
+	    << escaped(c.comparisons.front().method) << ")\n";
+	for (const record_comparison& one : c.comparisons) {
+		const record_summary& b = c.records[one.record];
+		const speed_comparison& s = one.speeds;
+		out << escaped(b.name) << ": " << b.figures.runs << " runs, median " << fixed_text(b.figures.median, 2)
+		    << " s; ratio " << fixed_text(s.ratio, 3) << " (95 % CI " << interval_text(s) << "), ratio of the medians "
+		    << fixed_text(s.medians, 3) << "; U = " << fixed_text(s.test.u, 1) << ", p = " << p_text(s.test.p) << " ("
+		    << p_method_text(s) << ")\n  " << escaped(verdict_text(one, c)) << "\n";
+		if (one.caveat)
+			out << "  " << escaped(caveat_text(one, c)) << "\n";
 	}
+}
+
+void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)
+{
+	std::vector<record_summary> summaries;
+	for (const named_record& r : records)
+		summaries.push_back(summarise_record(r));
+	if (markdown)
+		write_summaries_markdown(summaries, out);
+	else
+		write_summaries_text(summaries, out);
 }
 
 }  // namespace kelbo_sets

@@ -1,24 +1,20 @@
-// What show and compare print: each record's summary, and each record against the first.
+// What show and compare print as text and as Markdown tables, from their results.
 #pragma once
 
 #include <ostream>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "record.h"
+#include "number_text.h"
+#include "results.h"
 
 namespace kelbo_sets {
 
-using named_record = std::pair<std::string, record>;
+void write_summaries_text(const std::vector<record_summary>& summaries, std::ostream& out);
+void write_summaries_markdown(const std::vector<record_summary>& summaries, std::ostream& out);
+void write_comparison_text(const comparison_result& c, std::ostream& out);
+void write_comparison_markdown(const comparison_result& c, std::ostream& out);
 
-std::string fixed_text(double value, int decimals);
-// N and the NOUN, plural but for one: "1 run", "2 runs".
-std::string count_text(std::size_t n, const std::string& noun);
-
+// Show's summary of RECORDS, which a set prints of its own record too.
 void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out);
-
-// Throws std::runtime_error when the records are not of one pair.
-void compare_records(const std::vector<named_record>& records, bool markdown, std::ostream& out);
 
 }  // namespace kelbo_sets

@@ -1,72 +1,428 @@
 #include "svg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
-#include <stdexcept>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "escaped_text.h"
-#include "statistics.h"
+#include "number_text.h"
+#include "words.h"
 
 namespace kelbo_sets {
 
-std::string svg_text(const std::vector<named_record>& records)
+namespace {
+
+constexpr double margin = 16, plot_height = 280, least_column = 180, column_pad = 14;
+constexpr double title_size = 15, text_size = 12, small_size = 11, number_size = 10;
+// The most characters of a column's line of the machine, the launcher or the cause of a stop.
+constexpr std::size_t column_line = 44;
+
+// A text's width at font SIZE, guessed from its characters, never below 0.6 of the size each,
+// wide enough for the common sans-serif fonts (DejaVu Sans, Liberation Sans, Arial).
+double text_width(const std::string& text, double size)
 {
-	constexpr double column = 240, left = 70, top = 40, height = 300, bottom = 84;
-	double low = INFINITY, high = -INFINITY;
-	for (const auto& [name, r] : records)
-		for (double s : r.seconds()) {
-			low = std::min(low, s);
-			high = std::max(high, s);
+	double ems = 0;
+	for (std::size_t i = 0; i < text.size(); ++i) {
+		const auto c = static_cast<unsigned char>(text[i]);
+		if ((c & 0xc0) == 0x80)
+			continue;  // a continuation byte of UTF-8: its character is counted at its lead
+		if (c >= 0x80)
+			ems += 0.8;
+		else if (std::string_view("MW%@").find(static_cast<char>(c)) != std::string_view::npos)
+			ems += 1.0;
+		else if (std::isupper(c) || c == 'm' || c == 'w')
+			ems += 0.78;
+		else if (std::isdigit(c))
+			ems += 0.66;
+		else
+			ems += 0.6;
+	}
+	return ems * size;
+}
+
+// TEXT in lines of at most WIDTH characters, broken at blanks; a longer word stands alone.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width)
+{
+	std::vector<std::string> lines;
+	std::string line;
+	std::istringstream words(text);
+	for (std::string word; words >> word;) {
+		if (!line.empty() && line.size() + 1 + word.size() > width) {
+			lines.push_back(line);
+			line.clear();
 		}
-	// Room above and below the points, and a scale even when every run took the same time.
-	const double pad = std::max((high - low) * 0.1, std::max(high * 0.005, 0.01));
+		line += (line.empty() ? "" : " ") + word;
+	}
+	if (!line.empty())
+		lines.push_back(line);
+	return lines;
+}
+
+// PARTS joined by commas into lines of at most WIDTH characters, a part broken only where it
+// alone is longer.
+std::vector<std::string> joined(const std::vector<std::string>& parts, std::size_t width)
+{
+	std::vector<std::string> lines;
+	for (std::size_t i = 0; i < parts.size(); ++i) {
+		const std::string part = parts[i] + (i + 1 < parts.size() ? "," : "");
+		if (!lines.empty() && lines.back().back() == ',' && lines.back().size() + 1 + part.size() <= width)
+			lines.back() += " " + part;
+		else
+			for (const std::string& l : wrapped(part, width))
+				lines.push_back(l);
+	}
+	return lines;
+}
+
+// TEXT in lines no wider than WIDTH pixels at font SIZE, as far as a word allows.
+std::vector<std::string> wrapped_to(const std::string& text, double size, double width)
+{
+	std::size_t chars = 200;
+	std::vector<std::string> lines = wrapped(text, chars);
+	const auto too_wide = [&] {
+		return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return text_width(l, size) > width; });
+	};
+	while (chars > 20 && too_wide())
+		lines = wrapped(text, chars -= 4);
+	return lines;
+}
+
+std::string xml(const std::string& text)
+{
+	return escaped(text, text_for::xml);
+}
+
+std::string at(double v)
+{
+	return fixed_text(v, 1);
+}
+
+// One line of text as the picture holds it, with its tooltip where it has one.
+struct line {
+	std::string text;
+	double size;
+	std::string fill, css_class;
+	std::string weight, title;  // "bold" or none; the tooltip, in XML already
+	bool wraps = false;         // broken into lines as wide as the plot, rather than widening the picture
+
+	explicit line(std::string text, double size = small_size, std::string fill = "#444", std::string css_class = "")
+	    : text(std::move(text)), size(size), fill(std::move(fill)), css_class(std::move(css_class))
+	{
+	}
+};
+
+line bold(line l)
+{
+	l.weight = "bold";
+	return l;
+}
+
+line wrapping(line l)
+{
+	l.wraps = true;
+	return l;
+}
+
+std::string text_element(double x, double y, const std::string& anchor, const line& l)
+{
+	std::ostringstream e;
+	if (!l.title.empty())
+		e << "<g><title>" << l.title << "</title>";
+	e << "<text x=\"" << at(x) << "\" y=\"" << at(y) << "\" font-size=\"" << l.size << "\"";
+	if (anchor != "start")
+		e << " text-anchor=\"" << anchor << "\"";
+	if (l.fill != "#000")
+		e << " fill=\"" << l.fill << "\"";
+	if (!l.weight.empty())
+		e << " font-weight=\"" << l.weight << "\"";
+	if (!l.css_class.empty())
+		e << " class=\"" << l.css_class << "\"";
+	e << ">" << xml(l.text) << "</text>";
+	if (!l.title.empty())
+		e << "</g>";
+	return e.str() + "\n";
+}
+
+// The seconds' axis: from LOW to HIGH in steps of STEP, each tick a whole number of steps.
+struct axis {
+	double step = 0.01;
+	long long first = 0, last = 1;  // the ticks, in steps
+	int decimals = 2;
+	double low() const { return static_cast<double>(first) * step; }
+	double high() const { return static_cast<double>(last) * step; }
+};
+
+// About six ticks, 1, 2 or 5 times a power of ten apart, and no finer than the hundredth that
+// the figures are given in; the axis begins and ends on a tick. Room above and below the
+// points, and a scale even where every run took the same time, at least a 200th of the top,
+// which keeps the ticks few however large the figures.
+axis axis_of(double low, double high)
+{
+	if (!(low <= high))
+		low = high = 0;  // no run to picture
+	const double pad = std::max({(high - low) * 0.05, high * 0.005, 0.01});
 	low = std::max(0.0, low - pad);
 	high += pad;
-	const double width = left + column * static_cast<double>(records.size()) + 20;
-	auto y_of = [&](double s) { return top + height * (high - s) / (high - low); };
+	axis a;
+	const double rough = (high - low) / 6;
+	const double power = std::pow(10.0, std::floor(std::log10(rough)));
+	for (double m : {1.0, 2.0, 5.0, 10.0})
+		if (m * power >= rough * (1 - 1e-9)) {
+			a.step = std::max(m * power, 0.01);
+			break;
+		}
+	// A step of 0.01 is not kept as 0.01000000002: the ticks' texts come from it.
+	a.decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(a.step) - 1e-9)));
+	a.step = std::stod(fixed_text(a.step, a.decimals));
+	a.first = static_cast<long long>(std::floor(low / a.step + 1e-9));
+	a.last = std::max(a.first + 1, static_cast<long long>(std::ceil(high / a.step - 1e-9)));
+	return a;
+}
+
+// Every how many runs a number is written below them, SPACING apart, so that numbers WIDTH wide
+// stay apart: every run, or every 2nd, 5th, 10th, 20th ...
+std::size_t number_step(double spacing, double width)
+{
+	for (std::size_t scale = 1;; scale *= 10)
+		for (std::size_t m : {1, 2, 5})
+			if (spacing * static_cast<double>(m * scale) >= width)
+				return m * scale;
+}
+
+// What a run's mark says when it is ringed: why it is doubtful.
+std::string causes_of(const run_result& one)
+{
+	std::string causes = outlier_text(one.outlier);
+	for (const std::string& d : one.disturbances)
+		causes += (causes.empty() ? "" : "; ") + d;
+	return causes;
+}
+
+// The lines below a record's column: its file, its figures, its state, its machine.
+std::vector<line> labels_of(const record_summary& s)
+{
+	std::vector<line> lines;
+	lines.push_back(bold(line(s.name, text_size, "#000", "file")));
+	lines.push_back(line(count_text(s.figures.runs, "run") + (s.cpu >= 0 ? " on core " + std::to_string(s.cpu) : "")));
+	lines.push_back(line("median " + fixed_text(s.figures.median, 2) + " s, minimum " + fixed_text(s.figures.minimum, 2) + " s"));
+	if (!s.complete)
+		for (const std::string& l : wrapped("incomplete: " + s.stopped, column_line))
+			lines.push_back(line(l, small_size, "#a31", "incomplete"));
+	if (s.quiet)
+		lines.push_back(line(*s.quiet ? "quiet" : "disturbed", small_size, *s.quiet ? "#275" : "#a31", "state"));
+	if (!s.warnings.empty()) {
+		line warned(count_text(s.warnings.size(), "warning") + " (show lists them)", small_size, "#a31", "warnings");
+		for (const std::string& w : s.warnings) {
+			if (!warned.title.empty())
+				warned.title += "\n";
+			warned.title += xml(w);
+		}
+		lines.push_back(warned);
+	}
+	for (const std::string& l : joined(machine_parts(s.on), column_line))
+		lines.push_back(line(l, small_size, "#444", "machine"));
+	if (!s.launcher.empty())
+		for (const std::string& l : wrapped("under " + launcher_words(s.launcher), column_line))
+			lines.push_back(line(l, small_size, "#444", "launcher"));
+	return lines;
+}
+
+std::vector<const run_result*> pictured(const record_summary& s)
+{
+	std::vector<const run_result*> runs;
+	for (const run_result& one : s.runs)
+		if (one.counted)
+			runs.push_back(&one);
+	return runs;
+}
+
+std::string picture(const std::vector<record_summary>& records, const std::vector<line>& caption)
+{
+	double low = INFINITY, high = -INFINITY;
+	for (const record_summary& s : records)
+		for (const run_result* one : pictured(s)) {
+			low = std::min(low, one->seconds);
+			high = std::max(high, one->seconds);
+		}
+	const axis a = axis_of(low, high);
+	std::vector<std::string> ticks;
+	double gutter = 0;
+	for (long long k = a.first; k <= a.last; ++k) {
+		ticks.push_back(fixed_text(static_cast<double>(k) * a.step, a.decimals) + " s");
+		gutter = std::max(gutter, text_width(ticks.back(), text_size));
+	}
+	gutter += 12;
+
+	// Each column as wide as its longest label, and as its runs need, up to a point.
+	std::vector<std::vector<line>> labels;
+	std::vector<double> widths;
+	for (const record_summary& s : records) {
+		labels.push_back(labels_of(s));
+		double w = std::max(least_column, std::min(600.0, 8.0 * static_cast<double>(pictured(s).size())));
+		for (const line& l : labels.back())
+			w = std::max(w, text_width(l.text, l.size) + 2 * column_pad);
+		widths.push_back(w);
+	}
+	const line title = bold(line("kelbo " + pair_text(records.front().fib_arg, records.front().repets) +
+	                                 ": the seconds of each run, in run order",
+	                             title_size, "#000", "title"));
+	// The plot spans the picture: the columns share what the title and the verdicts need beyond them.
+	double content = 0;
+	for (double w : widths)
+		content += w;
+	double need = std::max(text_width(title.text, title.size), 520.0);
+	for (const line& l : caption)
+		if (!l.wraps)
+			need = std::max(need, text_width(l.text, l.size));
+	if (need - gutter > content) {
+		for (double& w : widths)
+			w += (need - gutter - content) / static_cast<double>(widths.size());
+		content = need - gutter;
+	}
+	const double width = margin + gutter + content + margin, room = gutter + content;
+	std::vector<line> caption_lines;
+	for (const line& l : caption)
+		for (const std::string& t : l.wraps ? wrapped_to(l.text, l.size, room) : std::vector<std::string>{l.text}) {
+			caption_lines.push_back(l);
+			caption_lines.back().text = t;
+		}
+	// The legend, each entry after a sample of what it explains.
+	enum class sample { run, lines, shade };
+	std::vector<std::pair<sample, std::string>> legend = {
+	    {sample::run, "a run, numbered below; ringed: an outlier, or a run that something disturbed (its cause in its tooltip)"},
+	    {sample::lines, "the median of the set, and dashed its minimum"},
+	};
+	if (std::any_of(records.begin(), records.end(), [](const record_summary& s) { return !s.complete; }))
+		legend.push_back({sample::shade, "an incomplete set"});
+
+	std::ostringstream body;
+	double y = margin + title_size;
+	body << text_element(margin, y, "start", title);
+	y += 6;
+	for (const line& l : caption_lines) {
+		y += l.size + 6;
+		body << text_element(margin, y, "start", l);
+	}
+	const double top = y + 18, bottom = top + plot_height, left = margin + gutter;
+	const auto y_of = [&](double s) { return bottom - plot_height * (s - a.low()) / (a.high() - a.low()); };
+	body << "<g class=\"axis\">\n";
+	for (std::size_t i = 0; i < ticks.size(); ++i) {
+		const double v = y_of(static_cast<double>(a.first + static_cast<long long>(i)) * a.step);
+		body << "<line x1=\"" << at(left - 5) << "\" x2=\"" << at(left + content) << "\" y1=\"" << at(v) << "\" y2=\""
+		     << at(v) << "\" stroke=\"#ddd\"/>\n"
+		     << text_element(left - 8, v + 4, "end", line(ticks[i], text_size, "#000", "tick"));
+	}
+	body << "</g>\n";
+	double x0 = left, labels_bottom = bottom;
+	for (std::size_t k = 0; k < records.size(); ++k) {
+		const record_summary& s = records[k];
+		const std::vector<const run_result*> runs = pictured(s);
+		const double x1 = x0 + widths[k], inner_left = x0 + column_pad, inner = widths[k] - 2 * column_pad;
+		body << "<g class=\"record\">\n";
+		if (!s.complete)
+			body << "<rect class=\"incomplete\" x=\"" << at(x0 + 2) << "\" y=\"" << at(top) << "\" width=\""
+			     << at(widths[k] - 4) << "\" height=\"" << at(plot_height) << "\" fill=\"#f6e6dc\"><title>"
+			     << xml("incomplete: " + s.stopped) << "</title></rect>\n";
+		if (k > 0)
+			body << "<line x1=\"" << at(x0) << "\" x2=\"" << at(x0) << "\" y1=\"" << at(top) << "\" y2=\"" << at(bottom)
+			     << "\" stroke=\"#bbb\"/>\n";
+		for (const auto& [mark, value, style] :
+		     {std::tuple{"minimum", s.figures.minimum, "stroke=\"#2a7\" stroke-width=\"2\" stroke-dasharray=\"6 3\""},
+		      std::tuple{"median", s.figures.median, "stroke=\"#c33\" stroke-width=\"2\""}})
+			body << "<line class=\"" << mark << "\" x1=\"" << at(inner_left) << "\" x2=\"" << at(inner_left + inner)
+			     << "\" y1=\"" << at(y_of(value)) << "\" y2=\"" << at(y_of(value)) << "\" " << style << "/>\n";
+		const double spacing = inner / static_cast<double>(runs.size());
+		const std::size_t every = number_step(spacing, text_width(std::to_string(s.runs.size()), number_size) + 4);
+		for (std::size_t i = 0; i < runs.size(); ++i) {
+			const run_result& one = *runs[i];
+			const double x = inner_left + spacing * (static_cast<double>(i) + 0.5), v = y_of(one.seconds);
+			const std::string causes = causes_of(one);
+			const std::string tip = "run " + std::to_string(one.number) + ": " + fixed_text(one.seconds, 2) + " s" +
+			                        (causes.empty() ? "" : ", " + causes);
+			body << "<circle class=\"run" << (causes.empty() ? "" : " marked") << "\" cx=\"" << at(x) << "\" cy=\""
+			     << at(v) << "\" r=\"4\" fill=\"#236\"><title>" << xml(tip) << "</title></circle>\n";
+			if (!causes.empty())
+				body << "<circle class=\"ring\" cx=\"" << at(x) << "\" cy=\"" << at(v)
+				     << "\" r=\"8\" fill=\"none\" stroke=\"#e80\" stroke-width=\"2\"><title>" << xml(tip)
+				     << "</title></circle>\n";
+			if (i % every == 0)
+				body << text_element(x, bottom + 13, "middle",
+				                     line(std::to_string(one.number), number_size, "#666", "run-number"));
+		}
+		double ly = bottom + 34;
+		for (const line& l : labels[k]) {
+			body << text_element((x0 + x1) / 2, ly, "middle", l);
+			ly += l.size + 4;
+		}
+		labels_bottom = std::max(labels_bottom, ly);
+		body << "</g>\n";
+		x0 = x1;
+	}
+	body << "<rect x=\"" << at(left) << "\" y=\"" << at(top) << "\" width=\"" << at(content) << "\" height=\""
+	     << at(plot_height) << "\" fill=\"none\" stroke=\"#888\"/>\n";
+	y = labels_bottom + 4;
+	body << "<g class=\"legend\">\n";
+	for (const auto& [kind, text] : legend) {
+		const double sample_y = y + 16 - 4;
+		if (kind == sample::run)
+			body << "<circle cx=\"" << at(margin + 8) << "\" cy=\"" << at(sample_y) << "\" r=\"4\" fill=\"#236\"/>\n"
+			     << "<circle cx=\"" << at(margin + 34) << "\" cy=\"" << at(sample_y) << "\" r=\"4\" fill=\"#236\"/>\n"
+			     << "<circle cx=\"" << at(margin + 34) << "\" cy=\"" << at(sample_y)
+			     << "\" r=\"8\" fill=\"none\" stroke=\"#e80\" stroke-width=\"2\"/>\n";
+		else if (kind == sample::lines)
+			body << "<line x1=\"" << at(margin) << "\" x2=\"" << at(margin + 20) << "\" y1=\"" << at(sample_y - 3)
+			     << "\" y2=\"" << at(sample_y - 3) << "\" stroke=\"#c33\" stroke-width=\"2\"/>\n"
+			     << "<line x1=\"" << at(margin + 22) << "\" x2=\"" << at(margin + 46) << "\" y1=\"" << at(sample_y + 3)
+			     << "\" y2=\"" << at(sample_y + 3) << "\" stroke=\"#2a7\" stroke-width=\"2\" stroke-dasharray=\"6 3\"/>\n";
+		else
+			body << "<rect x=\"" << at(margin) << "\" y=\"" << at(sample_y - 7) << "\" width=\"46\" height=\"14\" fill=\"#f6e6dc\"/>\n";
+		for (const std::string& t : wrapped_to(text, small_size, room - 56)) {
+			y += 16;
+			body << text_element(margin + 56, y, "start", line(t));
+		}
+	}
+	body << "</g>\n";
+	const double height = y + margin;
 	std::ostringstream svg;
 	svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-	    << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << top + height + bottom
-	    << "\" viewBox=\"0 0 " << width << " " << top + height + bottom << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+	    << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << at(width) << "\" height=\"" << at(height)
+	    << "\" viewBox=\"0 0 " << at(width) << " " << at(height) << "\" font-family=\"sans-serif\" font-size=\""
+	    << text_size << "\">\n"
 	    << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-	    << "<text x=\"" << left << "\" y=\"20\" font-size=\"14\">kelbo " << records.front().second.fib_arg << " "
-	    << records.front().second.repets << ": seconds of each run, in run order</text>\n";
-	// Five ticks of the seconds' axis.
-	for (int i = 0; i <= 4; ++i) {
-		const double s = low + (high - low) * i / 4;
-		svg << "<line x1=\"" << left - 5 << "\" x2=\"" << width - 20 << "\" y1=\"" << y_of(s) << "\" y2=\"" << y_of(s)
-		    << "\" stroke=\"#ddd\"/>\n<text x=\"" << left - 8 << "\" y=\"" << y_of(s) + 4
-		    << "\" text-anchor=\"end\">" << fixed_text(s, 2) << "</text>\n";
-	}
-	for (std::size_t k = 0; k < records.size(); ++k) {
-		const auto& [name, r] = records[k];
-		const std::vector<double> s = r.seconds();
-		const double x0 = left + column * static_cast<double>(k) + 10, x1 = x0 + column - 20;
-		const double minimum = *std::min_element(s.begin(), s.end()), median = median_of(s);
-		svg << "<g class=\"record\">\n"
-		    << "<line class=\"minimum\" x1=\"" << x0 << "\" x2=\"" << x1 << "\" y1=\"" << y_of(minimum) << "\" y2=\""
-		    << y_of(minimum) << "\" stroke=\"#2a7\" stroke-width=\"2\" stroke-dasharray=\"6 3\"/>\n"
-		    << "<line class=\"median\" x1=\"" << x0 << "\" x2=\"" << x1 << "\" y1=\"" << y_of(median) << "\" y2=\""
-		    << y_of(median) << "\" stroke=\"#c33\" stroke-width=\"2\"/>\n";
-		for (std::size_t i = 0; i < s.size(); ++i) {
-			const double x = x0 + (x1 - x0) * (static_cast<double>(i) + 0.5) / static_cast<double>(s.size());
-			svg << "<circle class=\"run\" cx=\"" << x << "\" cy=\"" << y_of(s[i]) << "\" r=\"4\" fill=\"#236\"><title>run "
-			    << i + 1 << ": " << fixed_text(s[i], 2) << " s</title></circle>\n";
-		}
-		svg << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 20 << "\" text-anchor=\"middle\">"
-		    << escaped(name, text_for::xml) << "</text>\n"
-		    << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 36
-		    << "\" text-anchor=\"middle\" fill=\"#555\" font-size=\"11\">" << s.size() << " runs: minimum "
-		    << fixed_text(minimum, 2) << " s</text>\n"
-		    << "<text x=\"" << (x0 + x1) / 2 << "\" y=\"" << top + height + 50
-		    << "\" text-anchor=\"middle\" fill=\"#555\" font-size=\"11\">median " << fixed_text(median, 2)
-		    << " s</text>\n</g>\n";
-	}
-	svg << "<text x=\"" << left << "\" y=\"" << top + height + 72
-	    << "\" fill=\"#555\">dashed green: the minimum; red: the median</text>\n</svg>\n";
+	    << body.str() << "</svg>\n";
 	return svg.str();
+}
+
+}  // namespace
+
+std::string svg_text(const std::vector<record_summary>& records)
+{
+	return picture(records, {});
+}
+
+std::string svg_text(const comparison_result& c)
+{
+	std::vector<line> caption;
+	for (const record_comparison& one : c.comparisons) {
+		const speed_comparison& s = one.speeds;
+		const std::string against = one.said.way == verdict_way::none
+		                                ? c.records[one.record].name + " against " + c.records.front().name + ": "
+		                                : "";
+		const std::string figures = one.said.way == verdict_way::none
+		                                ? " (ratio " + fixed_text(s.ratio, 3) + ", 95 % CI " + interval_text(s) + ")"
+		                                : "";
+		caption.push_back(line(against + verdict_text(one, c) + figures + "; p = " + p_text(s.test.p), text_size, "#000",
+		                       "verdict"));
+		if (one.caveat)
+			caption.push_back(wrapping(line(caveat_text(one, c), small_size, "#a31", "caveat")));
+	}
+	for (const comparison_note& n : c.notes)
+		caption.push_back(wrapping(line("note: " + note_text(n, c), small_size, "#444", "note")));
+	return picture(c.records, caption);
 }
 
 }  // namespace kelbo_sets

@@ -2,31 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "core_choice.h"
+#include "number_text.h"
 #include "set_state.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
 
 namespace {
-
-std::string fixed(double value, int decimals)
-{
-	char text[64];
-	std::snprintf(text, sizeof text, "%.*f", decimals, value);
-	return text;
-}
-
-// The quartile of sorted values at fraction Q, interpolated between order statistics.
-double quartile(const std::vector<double>& sorted, double q)
-{
-	const double at = q * static_cast<double>(sorted.size() - 1);
-	const auto low = static_cast<std::size_t>(std::floor(at));
-	const std::size_t high = std::min(low + 1, sorted.size() - 1);
-	return sorted[low] + (at - static_cast<double>(low)) * (sorted[high] - sorted[low]);
-}
 
 // Whether the runs' accounts tell what touched the core, which the machine's whole load then
 // no longer stands in for.
@@ -42,10 +26,10 @@ std::vector<std::string> warnings_of(const record& r)
 	std::vector<std::string> w = disturbance_warnings(r);
 	const bool told = core_told(r);
 	if (!told && r.before.load_1 && *r.before.load_1 >= 1)
-		w.push_back("the load average was " + fixed(*r.before.load_1, 2) +
+		w.push_back("the load average was " + fixed_text(*r.before.load_1, 2) +
 		            " before the set: other programs were running; close them and wait until it is below 1");
 	if (!told && r.after.load_1 && *r.after.load_1 > 1.5)
-		w.push_back("the load average was " + fixed(*r.after.load_1, 2) +
+		w.push_back("the load average was " + fixed_text(*r.after.load_1, 2) +
 		            " after the set, clearly more than the 1 that kelbo alone makes: something else ran too; make the set again on a quiet machine");
 	for (const state* s : {&r.before, &r.after})
 		if (s->governor && *s->governor != "performance") {
@@ -68,7 +52,7 @@ std::vector<std::string> warnings_of(const record& r)
 			total += one.seconds;
 		// Shown in tenths: below 0.05 s it would read 0.0 s, which is no time to warn of.
 		if (*r.after.other_cpu_seconds > 0.1 * total && *r.after.other_cpu_seconds >= 0.05)
-			w.push_back("other processes used " + fixed(*r.after.other_cpu_seconds, 1) +
+			w.push_back("other processes used " + fixed_text(*r.after.other_cpu_seconds, 1) +
 			            " s of processor time during the set: close them and make the set again");
 	}
 	const std::vector<double> s = r.seconds();
@@ -76,7 +60,7 @@ std::vector<std::string> warnings_of(const record& r)
 		const double rest = median_of(std::vector<double>(s.begin() + 1, s.end()));
 		if (rest > 0 && s[0] > rest * 1.03 && s[0] - rest > 0.015) {
 			const auto cause = first_run_cause(r);
-			w.push_back("the first run took " + fixed(s[0], 2) + " s, " + fixed(100 * (s[0] / rest - 1), 0) +
+			w.push_back("the first run took " + fixed_text(s[0], 2) + " s, " + fixed_text(100 * (s[0] / rest - 1), 0) +
 			            " % more than the median of the others: " +
 			            (cause ? *cause + "; make the set again"
 			                   : "the machine was still waking up (its clock, its caches); make the set again with a warm-up run (--warmup 1), or a longer one"));
@@ -94,24 +78,18 @@ std::vector<std::string> warnings_of(const record& r)
 			            std::to_string(steps_to_2_s(0.01)) + " more, such as " + std::to_string(r.fib_arg + steps_to_2_s(0.01)) +
 			            " " + std::to_string(r.repets) + ", and more if that is still short");
 		else if (median < 1)
-			w.push_back("the runs take " + fixed(median, 2) +
+			w.push_back("the runs take " + fixed_text(median, 2) +
 			            " s, so the report's hundredths of a second are more than 1 % of them: choose a pair that runs at least 2 s, such as " +
 			            std::to_string(r.fib_arg + steps_to_2_s(median)) + " " + std::to_string(r.repets));
 	}
-	if (s.size() >= 5) {
-		std::vector<double> sorted = s;
-		std::sort(sorted.begin(), sorted.end());
-		const double q1 = quartile(sorted, 0.25), q3 = quartile(sorted, 0.75), median = median_of(s);
-		// A hundredth more than ties is no outlier: beyond the fences, 1 % of the median and
-		// more than a hundredth.
-		const double margin = std::max({1.5 * (q3 - q1), 0.01 * median, 0.015});
+	if (const auto fences = outlier_fences_of(s)) {
 		// A slow run had something else beside it; a fast one shows that the others had.
 		std::string slow, fast;
 		for (std::size_t i = 0; i < s.size(); ++i) {
-			const std::string one = "run " + std::to_string(i + 1) + " (" + fixed(s[i], 2) + " s)";
-			if (s[i] > q3 + margin)
+			const std::string one = "run " + std::to_string(i + 1) + " (" + fixed_text(s[i], 2) + " s)";
+			if (s[i] > fences->upper)
 				slow += (slow.empty() ? "" : ", ") + one;
-			else if (s[i] < q1 - margin)
+			else if (s[i] < fences->lower)
 				fast += (fast.empty() ? "" : ", ") + one;
 		}
 		if (!slow.empty())
@@ -131,16 +109,16 @@ std::vector<std::string> notes_of(const record& r)
 	if (s.state != quietness::unknown) {
 		const std::string core = "core " + std::to_string(r.cpu);
 		const std::string what = s.state == quietness::quiet
-		                             ? "but none took more than " + fixed(100 * quiet_share, 0) + " % of a run on " + core
+		                             ? "but none took more than " + fixed_text(100 * quiet_share, 0) + " % of a run on " + core
 		                             : "and the warnings say what of it touched " + core;
 		const bool before = r.before.load_1 && *r.before.load_1 >= 1, after = r.after.load_1 && *r.after.load_1 > 1.5;
 		if (before || after)
 			notes.push_back("the load average was " +
-			                (before ? fixed(*r.before.load_1, 2) + " before the set" : std::string()) +
-			                (before && after ? " and " : "") + (after ? fixed(*r.after.load_1, 2) + " after it" : std::string()) +
+			                (before ? fixed_text(*r.before.load_1, 2) + " before the set" : std::string()) +
+			                (before && after ? " and " : "") + (after ? fixed_text(*r.after.load_1, 2) + " after it" : std::string()) +
 			                ": other programs ran, " + what);
 		if (r.after.other_cpu_seconds && *r.after.other_cpu_seconds >= 0.05)
-			notes.push_back("other processes used " + fixed(*r.after.other_cpu_seconds, 1) +
+			notes.push_back("other processes used " + fixed_text(*r.after.other_cpu_seconds, 1) +
 			                " s of processor time on all cores during the set, " + what);
 	}
 	const core* pinned = r.pinned_core();

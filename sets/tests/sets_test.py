@@ -18,6 +18,7 @@ import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ElementTree
+from decimal import Decimal
 
 CASES = {}
 
@@ -384,6 +385,11 @@ def small_disk_set(lines, fill_first):
                    "outside it, does not see")
     if os.geteuid() != 0 or not shutil.which("unshare"):
         raise Skip("a small disk needs root and unshare (util-linux) to mount a tmpfs")
+    # A private namespace keeps the tmpfs from showing outside it; in a chroot, whose root is no
+    # mount point, none can be made private, and a mount there could reach the host's view.
+    private = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
+    if private.returncode != 0:
+        raise Skip(f"no private mount namespace here (a chroot's root is no mount point): {private.stderr.strip()}")
     os.makedirs("disk")
     os.makedirs("copy")
     fill = "dd if=/dev/zero of=disk/filler bs=4096 2>/dev/null; " if fill_first else ""
@@ -744,6 +750,9 @@ USAGE = {
     "run_force_value": ["run", "20", "3", "--force=no"],
     "show_markdown_value": ["show", "--markdown=yes", "a.json"],
     "svg_force_value": ["compare", "--svg", "p.svg", "--force=1", "a.json", "b.json"],
+    "json_and_markdown": ["show", "--json", "--markdown", "a.json"],
+    "json_value": ["compare", "--json=yes", "a.json", "b.json"],
+    "run_json": ["run", "20", "3", "--json"],
     "precision_max_runs_5": ["run", "20", "3", "-n", "3", "--precision", "1%", "--max-runs", "5"],
     "warmup_negative": ["run", "20", "3", "--warmup", "-1"],
     "warmup_above": ["run", "20", "3", "--warmup", "1001"],
@@ -766,8 +775,8 @@ HELP = {
     "run": (["run", "--help"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
     "run_short": (["run", "-h"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
     "run_after_operands": (["run", "20", "x", "--help"], "usage: kelbo-sets run FIB_ARG REPETS [-n RUNS]"),
-    "show": (["show", "--help"], "usage: kelbo-sets show [--markdown]"),
-    "compare": (["compare", "-h", "a.json"], "usage: kelbo-sets compare [--markdown]"),
+    "show": (["show", "--help"], "usage: kelbo-sets show [--markdown | --json]"),
+    "compare": (["compare", "-h", "a.json"], "usage: kelbo-sets compare [--markdown | --json]"),
 }
 
 
@@ -1405,6 +1414,14 @@ def record_text_is_shown_escaped():
             expect(status == 0 and raw_controls(out) == [], f"{what}: {status} {out!r}")
             if "--markdown" in command:
                 expect_markdown(out, what)
+        # JSON carries the text itself, its controls in JSON's escapes, which a reader turns back.
+        for command in (["show", "--json", "hostile.json"], ["compare", "--json", "good.json", "hostile.json"]):
+            status, out, err = kelbo_sets(*command)
+            what = f"{name}: {' '.join(command[:-1])}"
+            expect(status == 0 and raw_controls(out) == [], f"{what}: {status} {out!r}")
+            shown_record = json.loads(out)["records"][-1]
+            for key in ("machine", "program", "launcher", "stopped", "warnings"):
+                expect(shown_record[key] == r[key], f"{what}: {key} {shown_record[key]!r}, want {r[key]!r}")
         expect(shown in kelbo_sets("show", "hostile.json")[1], f"{name}: show: no {shown!r}")
         if in_compare:
             expect(shown in kelbo_sets("compare", "good.json", "hostile.json")[1], f"{name}: compare: no {shown!r}")
@@ -1435,6 +1452,12 @@ def file_names_are_shown_escaped():
     expect(status == 0 and out.splitlines()[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
     expect(f"| {CELL_NAME} is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29) |" in out, repr(out))
     expect_markdown(out, "compare --markdown")
+    # In JSON the name itself, but for a byte that is not UTF-8, which is U+FFFD as in a record.
+    status, out, err = kelbo_sets("compare", "--json", "a.json", HOSTILE_NAME)
+    result = json.loads(out)
+    want = HOSTILE_NAME.replace("\udcff", "\ufffd")
+    expect(status == 0 and raw_controls(out) == [] and result["records"][1]["file"] == want and
+           result["comparisons"][0]["record"] == want, repr(out))
     status, out, err = kelbo_sets("show", HOSTILE_NAME + ".missing")
     expect(status == 1 and err == f"kelbo-sets: {SHOWN_NAME}.missing: cannot be read: No such file or directory\n",
            repr(err))
@@ -1499,6 +1522,259 @@ def show_and_markdown():
            lines[1].startswith("|---|") and lines[2].startswith("| a.json | 10 |") and lines[3].startswith("| b.json | 4 |"), out)
 
 
+# show --json and compare --json: their results, parsed as a script would parse them.
+
+# name: (a record's figures and changes, the summary that show --json gives of it (its spread
+# to a thousandth, or None), the runs beyond the outlier fences by number)
+SHOWN_JSON = {
+    "known": ((A, {}), (10, 2.00, 2.09, 2.18, 9.0), {}),
+    "slow_outlier": (([2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41], {}), (8, 2.40, 2.41, 2.95, 22.917), {7: "above"}),
+    "fast_outlier": (([2.40, 2.41, 2.40, 2.42, 1.90, 2.40, 2.41, 2.41], {}), (8, 1.90, 2.405, 2.42, 27.368), {5: "below"}),
+    "too_few_for_fences": (([2.40, 2.41, 2.95, 2.40], {}), (4, 2.40, 2.405, 2.95, 22.917), {}),
+    "zero_minimum": (([0.00, 0.01, 0.00], {}), (3, 0.00, 0.00, 0.01, None), {}),
+    "incomplete": ((A[:4], {"complete": False, "stopped": "run 5: kelbo exited with status 3, after printing nothing"}),
+                   (4, 2.00, 2.03, 2.06, 3.0), {}),
+}
+
+
+@case
+def show_json_gives_each_record():
+    for name, ((figures, changes), (runs, minimum, median, maximum, spread), outliers) in SHOWN_JSON.items():
+        r = base_record(figures, "a.json", warnings=["the machine ran on battery"], **changes)
+        r["before"]["unreadable"], r["after"]["unreadable"] = [GOVERNOR, FREQUENCY], []
+        r["before"]["load_average"], r["after"]["load_average"] = [0.25, 0.5, 0.75], None
+        with open("a.json", "w") as f:
+            json.dump(r, f)
+        status, out, err = kelbo_sets("show", "--json", "a.json")
+        expect(status == 0 and err == "", f"{name}: {status} {err}")
+        shown = json.loads(out)
+        expect(shown["format"] == "kelbo-sets summary" and shown["format_version"] == 1 and len(shown["records"]) == 1,
+               f"{name}: {out[:200]}")
+        one = shown["records"][0]
+        summary = one["summary"]
+        expect(summary["runs"] == runs and all(abs(summary[k] - v) < 1e-9 for k, v in
+                                               (("minimum", minimum), ("median", median), ("maximum", maximum))),
+               f"{name}: summary {summary}")
+        expect(summary["spread_percent"] is None if spread is None else abs(summary["spread_percent"] - spread) < 0.001,
+               f"{name}: spread {summary['spread_percent']}")
+        expect([x["number"] for x in one["runs"]] == list(range(1, len(figures) + 1)) and
+               [x["seconds"] for x in one["runs"]] == figures and all(x["counted"] for x in one["runs"]) and
+               all(x["disturbances"] == [] and x["utc"] == "2026-12-26T09:00:00Z" for x in one["runs"]), f"{name}: {one['runs']}")
+        said = {x["number"]: x["outlier"] for x in one["runs"] if x["outlier"] is not None}
+        expect(said == outliers, f"{name}: outliers {said}, want {outliers}")
+        expect(one["file"] == "a.json" and one["pair"] == {"fib_arg": 20, "repets": 3} and one["quiet"] is None and
+               one["complete"] is r["complete"] and one["stopped"] == r["stopped"], f"{name}: {one}")
+        for key in ("machine", "program", "launcher", "cpu", "warnings"):
+            expect(one[key] == r[key], f"{name}: {key} {one[key]!r}, want {r[key]!r}")
+        expect(one["load_average"] == {"before": 0.25, "after": None} and one["start_utc"] == r["before"]["utc"] and
+               one["end_utc"] == r["after"]["utc"] and one["notes"] == [], f"{name}: {one}")
+        expect(one["unreadable"] == {"before": ["the governor", "the frequency"], "after": []}, f"{name}: {one['unreadable']}")
+    base_record(A, "a.json")
+    base_record(A[:3], "b.json")
+    status, out, err = kelbo_sets("show", "--json", "a.json", "b.json")
+    expect(status == 0 and [x["file"] for x in json.loads(out)["records"]] == ["a.json", "b.json"], out[:300])
+
+
+EXACT_A, EXACT_B = [2.00, 2.02, 2.04, 2.06, 2.08, 2.10], [1.50, 1.51, 1.52, 1.53, 1.54, 1.55]
+# name: (A's figures, B's; what compare --json says of B against A: the ratio, the interval's
+# ends, the ratio of the medians (each to three decimals), U, p (three digits) and its method,
+# the verdict and its words)
+COMPARED_JSON = {
+    "faster": (A, [round(s / 1.25, 2) for s in A], ("1.250", ("1.214", "1.288"), "1.251"), 100.0,
+               ("0.000183", "normal approximation"), ("faster", "b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)")),
+    "slower": ([round(s / 1.25, 2) for s in A], A, ("0.800", ("0.777", "0.824"), "0.799"), 0.0,
+               ("0.000183", "normal approximation"), ("slower", "b.json is 1.25\u00d7 slower than a.json (95 % CI 1.21\u20131.29)")),
+    "overlap": (A, list(reversed(A)), ("1.000", ("0.971", "1.029"), "1.000"), 50.0, ("1", "normal approximation"),
+                ("none", "no difference shown: the sets overlap")),
+    "too_few_runs": (A[:3], A[:3], ("1.000", None, "1.000"), 4.5, ("1", "normal approximation"),
+                     ("none", "no difference shown: too few runs for a 95 % interval")),
+    # All of B below all of A, 6 runs each: p = 2 / C(12, 6) exactly.
+    "exact": (EXACT_A, EXACT_B, ("1.344", ("1.316", "1.373"), "1.344"), 36.0, ("0.00216", "exact"),
+              ("faster", "b.json is 1.34\u00d7 faster than a.json (95 % CI 1.32\u20131.37)")),
+}
+
+
+def three(x):
+    return f"{x:.3f}"
+
+
+@case
+def compare_json_gives_each_comparison():
+    for name, (a, b, (ratio, interval, medians), u, (p, p_method), (verdict, words)) in COMPARED_JSON.items():
+        base_record(a, "a.json")
+        base_record(b, "b.json")
+        status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
+        expect(status == 0 and err == "", f"{name}: {status} {err}")
+        result = json.loads(out)
+        expect(result["format"] == "kelbo-sets comparison" and result["format_version"] == 1 and
+               [x["file"] for x in result["records"]] == ["a.json", "b.json"] and result["notes"] == [], f"{name}: {out[:300]}")
+        (c,) = result["comparisons"]
+        got = (three(c["ratio"]), c["interval"] and (three(c["interval"]["lower"]), three(c["interval"]["upper"])),
+               three(c["ratio_of_medians"]))
+        expect(got == (ratio, interval, medians), f"{name}: {got}, want {(ratio, interval, medians)}")
+        expect(c["u"] == u and f"{c['p']:.3g}" == p and c["p_method"] == p_method, f"{name}: U {c['u']}, p {c['p']} {c['p_method']}")
+        expect(c["verdict"] == verdict and c["verdict_text"] == words, f"{name}: {c['verdict']!r} {c['verdict_text']!r}")
+        expect(c["record"] == "b.json" and c["against"] == "a.json" and c["method"] == "Hodges-Lehmann, Mann-Whitney U test"
+               and c["caveat"] is None, f"{name}: {c}")
+    # The exact p, from the count of orders rather than to three digits.
+    base_record(EXACT_A, "a.json")
+    base_record(EXACT_B, "b.json")
+    p = json.loads(kelbo_sets("compare", "--json", "a.json", "b.json")[1])["comparisons"][0]["p"]
+    expect(abs(p - 2 / 924) < 1e-12, f"exact p {p}, want 2/924")
+
+
+SHA_NOTE = "b.json ran another program than a.json (SHA-256 000000000000... against "
+# name: (changes of b.json; the notes of compare --json: their kinds and the start of their text)
+NOTED_JSON = {
+    "none": ({}, []),
+    "other_program": ({"program": "zeros"}, [("other program", SHA_NOTE)]),
+    "other_launcher": ({"launcher": ["box64"]}, [("other launcher", "b.json ran under the launcher box64, a.json under no launcher")]),
+    "incomplete": ({"complete": False, "stopped": "run 11: kelbo was ended by SIGKILL"},
+                   [("incomplete", "b.json is incomplete: run 11: kelbo was ended by SIGKILL")]),
+    "all_three": ({"program": "zeros", "launcher": ["box64"], "complete": False, "stopped": "interrupted"},
+                  [("other program", SHA_NOTE), ("other launcher", "b.json ran under"), ("incomplete", "b.json is incomplete")]),
+}
+
+
+@case
+def compare_json_gives_notes_and_caveats():
+    for name, (changes, notes) in NOTED_JSON.items():
+        r = base_record(A, "a.json", launcher=[])
+        if changes.get("program") == "zeros":
+            changes = dict(changes, program=dict(r["program"], sha256="0" * 64))
+        base_record([round(s / 1.25, 2) for s in A], "b.json", **dict({"launcher": []}, **changes))
+        status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
+        said = json.loads(out)["notes"]
+        expect(status == 0 and [n["kind"] for n in said] == [k for k, _ in notes] and
+               all(n["text"].startswith(t) and n["record"] == "b.json" and n["against"] == "a.json"
+                   for n, (_, t) in zip(said, notes)), f"{name}: {status} {said}")
+    for name, (in_a, in_b, line) in WARNED.items():
+        base_record(A, "a.json", warnings=["the machine ran on battery"] * in_a)
+        base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
+        caveat = json.loads(kelbo_sets("compare", "--json", "a.json", "b.json")[1])["comparisons"][0]["caveat"]
+        expect(caveat is None if line is None else caveat == line.strip() + " (show lists them)", f"{name}: {caveat!r}")
+
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def run_points(tree):
+    return [c for c in tree.iter(SVG + "circle") if "run" in (c.get("class") or "").split()]
+
+
+def svg_texts(element, size=16.0):
+    """Each text element under ELEMENT with its font size, inherited as SVG inherits it."""
+    size = float(element.get("font-size", size))
+    if element.tag == SVG + "text":
+        yield element, size
+    for child in element:
+        yield from svg_texts(child, size)
+
+
+def classed(element, tag, name):
+    return [e for e in element.iter(SVG + tag) if name in (e.get("class") or "").split()]
+
+
+def expect_fits(root, what):
+    """Every text inside the picture, measured roughly: 0.6 of its font size a character."""
+    width, height = float(root.get("width")), float(root.get("height"))
+    expect(root.get("viewBox") == f"0 0 {root.get('width')} {root.get('height')}", f"{what}: viewBox {root.get('viewBox')}")
+    for t, size in svg_texts(root):
+        w = 0.6 * size * len(t.text or "")
+        left = float(t.get("x")) - {"start": 0, "middle": w / 2, "end": w}[t.get("text-anchor", "start")]
+        expect(0 <= left and left + w <= width and size <= float(t.get("y")) <= height,
+               f"{what}: {t.text!r} at {t.get('x')}, {t.get('y')} ({w:.0f} wide) outside {width} by {height}")
+
+
+def expect_round_ticks(root, seconds, what):
+    """The seconds' ticks: with their unit, a step of 1, 2 or 5 times a power of ten, each a
+    whole number of steps, around every run."""
+    ticks = [t.text for t in classed(root, "text", "tick")]
+    expect(3 <= len(ticks) <= 12 and all(t.endswith(" s") for t in ticks), f"{what}: ticks {ticks}")
+    values = [Decimal(t[:-2]) for t in ticks]
+    steps = {b - a for a, b in zip(values, values[1:])}
+    expect(len(steps) == 1, f"{what}: ticks {ticks} not evenly apart")
+    step = steps.pop()
+    expect(step.scaleb(-step.adjusted()).normalize() in (1, 2, 5) and all(v % step == 0 for v in values),
+           f"{what}: ticks {ticks} not round")
+    expect(values[0] <= Decimal(str(min(seconds))) and values[-1] >= Decimal(str(max(seconds))),
+           f"{what}: ticks {ticks} not around the runs")
+
+
+LONG_PROCESSOR = "Intel(R) Core(TM) i9-14900KS Extreme Edition Processor at 6.20 GHz (family 6, model 183, stepping 1)"
+STOPPED = "run 4: kelbo exited with status 3, after printing nothing"
+SLOW = [2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41]
+HUNDRED = [round(2.3 + 0.01 * (i % 7), 2) for i in range(100)]
+# name: (the command, its records: name, figures, changes; the caption's verdicts, or their number)
+PICTURES = {
+    "one_record": ("show", [("a.json", A, {})], []),
+    "two_records": ("compare", [("a.json", A, {}), ("b.json", [round(s / 1.25, 2) for s in A], {})],
+                    ["b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29); p = 0.000183"]),
+    "many_records": ("compare", [
+        ("a.json", A, {}),
+        ("long-processor.json", A, {"machine": {"processor": LONG_PROCESSOR, "cores": 32, "architecture": "x86_64",
+                                                "kernel": "Linux 6.12.9-amd64", "system": "Debian GNU/Linux 13 (trixie)"}}),
+        ("stopped.json", [2.40, 2.38, 2.45], {"complete": False, "stopped": STOPPED}),
+        ("slow-run.json", SLOW, {"warnings": ["outliers above the quartiles"]}),
+        ("hundred-runs.json", HUNDRED, {"launcher": ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]}),
+        ("a-record-whose-file-has-a-long-name-beside-the-others.json", A, {}),
+    ], 5),
+}
+
+
+@case
+def svg_tells_the_story():
+    for name, (command, records, verdicts) in PICTURES.items():
+        made = {}
+        for file, figures, changes in records:
+            made[file] = base_record(figures, file, **changes)
+        status, out, err = kelbo_sets(command, "--svg", name + ".svg", *made)
+        expect(status == 0, f"{name}: status {status}: {err}")
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        expect_round_ticks(root, [s for _, figures, _ in records for s in figures], name)
+        said = [t.text for t in classed(root, "text", "verdict")]
+        expect(said == verdicts if isinstance(verdicts, list) else
+               len(said) == verdicts and all("95 % CI" in v and "; p = " in v for v in said), f"{name}: caption {said}")
+        groups = classed(root, "g", "record")
+        expect(len(groups) == len(records), f"{name}: {len(groups)} records pictured")
+        for group, (file, figures, changes) in zip(groups, records):
+            what = f"{name}: {file}"
+            r = made[file]
+            expect([t.text for t in classed(group, "text", "file")] == [file], f"{what}: file")
+            m = r["machine"]
+            machine = " ".join(t.text for t in classed(group, "text", "machine"))
+            expect(machine == f"{m['processor']}, {m['cores']} cores, {m['architecture']}, {m['kernel']}, {m['system']}",
+                   f"{what}: machine {machine!r}")
+            points = run_points(group)
+            expect([p.find(SVG + "title").text for p in points] ==
+                   [f"run {i}: {s:.2f} s" + (", an outlier above the quartiles, beyond 1.5 interquartile ranges"
+                                             if figures is SLOW and i == 7 else "") for i, s in enumerate(figures, 1)],
+                   f"{what}: points")
+            marked = [p.find(SVG + "title").text for p in classed(group, "circle", "marked")]
+            expect(len(marked) == (1 if figures is SLOW else 0) and len(classed(group, "circle", "ring")) == len(marked),
+                   f"{what}: marked {marked}")
+            numbers = [int(t.text) for t in classed(group, "text", "run-number")]
+            every = numbers[1] - numbers[0] if len(numbers) > 1 else 1
+            expect(numbers[0] == 1 and numbers == list(range(1, len(figures) + 1, every)) and numbers[-1] + every > len(figures)
+                   and (len(figures) > 10 or every == 1), f"{what}: run numbers {numbers}")
+            incomplete = [t.text for t in classed(group, "text", "incomplete")]
+            expect(bool(classed(group, "rect", "incomplete")) == ("stopped" in changes) and
+                   " ".join(incomplete) == ("incomplete: " + STOPPED if "stopped" in changes else ""),
+                   f"{what}: incomplete {incomplete}")
+            # The count of warnings, and each of them in its tooltip.
+            warned = [(g.find(SVG + "title").text, t.text) for g in group.iter(SVG + "g")
+                      for t in g.findall(SVG + "text") if t.get("class") == "warnings"]
+            expect(warned == ([("\n".join(r["warnings"]), f"{len(r['warnings'])} warning (show lists them)")]
+                              if r["warnings"] else []), f"{what}: warnings {warned}")
+        if env("RSVG_CONVERT"):
+            subprocess.run([env("RSVG_CONVERT"), "-o", name + ".png", name + ".svg"], check=True)
+            with open(name + ".png", "rb") as f:
+                expect(f.read(8) == b"\x89PNG\r\n\x1a\n", f"{name}: rsvg-convert made no PNG")
+    if not env("RSVG_CONVERT"):
+        raise Skip("rsvg-convert is not installed (Debian's librsvg2-bin): the pictures are checked, not rendered")
+
+
 @case
 def svg_renders_a_point_per_run():
     base_record(A, "a.json")
@@ -1507,13 +1783,13 @@ def svg_renders_a_point_per_run():
     expect(status == 0, f"status {status}: {err}")
     tree = ElementTree.parse("sets.svg")
     ns = "{http://www.w3.org/2000/svg}"
-    points = [c for c in tree.iter(ns + "circle") if c.get("class") == "run"]
+    points = run_points(tree)
     expect(len(points) == 17, f"{len(points)} points, want 17")
     expect(len([l for l in tree.iter(ns + "line") if l.get("class") in ("minimum", "median")]) == 4, "marks")
     status, out, err = kelbo_sets("compare", "--svg", "sets.svg", "a.json", "b.json")
     expect(status == 1 and out == "" and err.startswith("kelbo-sets: sets.svg exists"), f"an existing SVG: {status} {out!r}")
     status, out, err = kelbo_sets("show", "--svg", "sets.svg", "--force", "a.json", "b.json")
-    expect(status == 0 and len([c for c in ElementTree.parse("sets.svg").iter(ns + "circle")]) == 17, f"--force: {status}")
+    expect(status == 0 and len(run_points(ElementTree.parse("sets.svg"))) == 17, f"--force: {status}")
     if not env("RSVG_CONVERT"):
         raise Skip("rsvg-convert is not installed (Debian's librsvg2-bin)")
     subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)

@@ -1,0 +1,295 @@
+#include "json_output.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "escaped_text.h"
+#include "number_text.h"
+#include "words.h"
+
+namespace kelbo_sets {
+
+namespace {
+
+// A JSON value as it is built, then written indented as a record is. The JSON library stays
+// in record.cpp; this is all that the results need of JSON.
+struct json {
+	enum class kind { null, literal, string, list, object };
+	kind is = kind::null;
+	std::string text;                // a literal's own text (a number, true, false), a string's
+	std::vector<std::string> keys;   // an object's
+	std::vector<json> items;         // a list's, an object's values
+};
+
+json null_value()
+{
+	return {};
+}
+
+json literal(std::string text)
+{
+	json j;
+	j.is = json::kind::literal;
+	j.text = std::move(text);
+	return j;
+}
+
+json boolean(bool value)
+{
+	return literal(value ? "true" : "false");
+}
+
+// JSON has no infinity and no NaN: such a figure is null.
+json number(double value)
+{
+	return std::isfinite(value) ? literal(shortest_text(value)) : null_value();
+}
+
+json whole(std::uint64_t value)
+{
+	return literal(std::to_string(value));
+}
+
+json whole(long long value)
+{
+	return literal(std::to_string(value));
+}
+
+json string(const std::string& text)
+{
+	json j;
+	j.is = json::kind::string;
+	j.text = text;
+	return j;
+}
+
+json list(std::vector<json> items)
+{
+	json j;
+	j.is = json::kind::list;
+	j.items = std::move(items);
+	return j;
+}
+
+json strings(const std::vector<std::string>& texts)
+{
+	std::vector<json> items;
+	for (const std::string& t : texts)
+		items.push_back(string(t));
+	return list(std::move(items));
+}
+
+json object(std::vector<std::pair<std::string, json>> members)
+{
+	json j;
+	j.is = json::kind::object;
+	for (auto& [key, value] : members) {
+		j.keys.push_back(key);
+		j.items.push_back(std::move(value));
+	}
+	return j;
+}
+
+template <class T>
+json optional(const std::optional<T>& value)
+{
+	return value ? number(*value) : null_value();
+}
+
+void write_string(const std::string& text, std::string& out)
+{
+	out += '"';
+	out += escaped(text, text_for::json_string);
+	out += '"';
+}
+
+void write(const json& j, int depth, std::string& out)
+{
+	const std::string indent(2 * static_cast<std::size_t>(depth + 1), ' ');
+	switch (j.is) {
+	case json::kind::null:
+		out += "null";
+		return;
+	case json::kind::literal:
+		out += j.text;
+		return;
+	case json::kind::string:
+		write_string(j.text, out);
+		return;
+	case json::kind::list:
+	case json::kind::object:
+		break;
+	}
+	const bool is_object = j.is == json::kind::object;
+	if (j.items.empty()) {
+		out += is_object ? "{}" : "[]";
+		return;
+	}
+	out += is_object ? "{\n" : "[\n";
+	for (std::size_t i = 0; i < j.items.size(); ++i) {
+		out += indent;
+		if (is_object) {
+			write_string(j.keys[i], out);
+			out += ": ";
+		}
+		write(j.items[i], depth + 1, out);
+		out += i + 1 < j.items.size() ? ",\n" : "\n";
+	}
+	out.append(2 * static_cast<std::size_t>(depth), ' ');
+	out += is_object ? '}' : ']';
+}
+
+std::string document(const std::string& format, std::vector<std::pair<std::string, json>> members)
+{
+	members.insert(members.begin(), {{"format", string(format)}, {"format_version", whole(static_cast<long long>(json_output_version))}});
+	std::string out;
+	write(object(std::move(members)), 0, out);
+	return out + "\n";
+}
+
+const char* outlier_word(outlier_side side)
+{
+	switch (side) {
+	case outlier_side::above:
+		return "above";
+	case outlier_side::below:
+		return "below";
+	case outlier_side::none:
+		break;
+	}
+	return nullptr;
+}
+
+json run_json(const run_result& one)
+{
+	const char* outlier = outlier_word(one.outlier);
+	return object({
+	    {"number", whole(static_cast<std::uint64_t>(one.number))},
+	    {"seconds", number(one.seconds)},
+	    {"utc", string(one.utc)},
+	    {"counted", boolean(one.counted)},
+	    {"outlier", outlier ? string(outlier) : null_value()},
+	    {"disturbances", strings(one.disturbances)},
+	});
+}
+
+json summary_json(const record_summary& s)
+{
+	std::vector<json> runs;
+	for (const run_result& one : s.runs)
+		runs.push_back(run_json(one));
+	return object({
+	    {"file", string(s.name)},
+	    {"pair", object({{"fib_arg", whole(static_cast<long long>(s.fib_arg))}, {"repets", whole(static_cast<long long>(s.repets))}})},
+	    {"complete", boolean(s.complete)},
+	    {"stopped", string(s.stopped)},
+	    {"quiet", s.quiet ? boolean(*s.quiet) : null_value()},
+	    {"summary", object({
+	                    {"runs", whole(static_cast<std::uint64_t>(s.figures.runs))},
+	                    {"minimum", number(s.figures.minimum)},
+	                    {"median", number(s.figures.median)},
+	                    {"maximum", number(s.figures.maximum)},
+	                    {"spread_percent", optional(s.spread_percent)},
+	                })},
+	    {"runs", list(std::move(runs))},
+	    {"machine", object({
+	                    {"processor", string(s.on.processor)},
+	                    {"cores", whole(static_cast<std::uint64_t>(s.on.cores))},
+	                    {"architecture", string(s.on.architecture)},
+	                    {"kernel", string(s.on.kernel)},
+	                    {"system", string(s.on.system)},
+	                })},
+	    {"program", object({{"path", string(s.ran.path)}, {"size", whole(s.ran.size)}, {"sha256", string(s.ran.sha256)}})},
+	    {"launcher", strings(s.launcher)},
+	    {"cpu", whole(static_cast<long long>(s.cpu))},
+	    {"load_average", object({{"before", optional(s.before.load_1)}, {"after", optional(s.after.load_1)}})},
+	    {"start_utc", string(s.before.utc)},
+	    {"end_utc", string(s.after.utc)},
+	    {"unreadable", object({{"before", strings(unreadable_names(s.before))}, {"after", strings(unreadable_names(s.after))}})},
+	    {"notes", strings(s.notes)},
+	    {"warnings", strings(s.warnings)},
+	});
+}
+
+std::vector<json> summaries_of(const std::vector<record_summary>& summaries)
+{
+	std::vector<json> items;
+	for (const record_summary& s : summaries)
+		items.push_back(summary_json(s));
+	return items;
+}
+
+const char* note_word(note_kind kind)
+{
+	switch (kind) {
+	case note_kind::other_program:
+		return "other program";
+	case note_kind::other_launcher:
+		return "other launcher";
+	case note_kind::incomplete:
+		break;
+	}
+	return "incomplete";
+}
+
+const char* verdict_word(verdict_way way)
+{
+	switch (way) {
+	case verdict_way::faster:
+		return "faster";
+	case verdict_way::slower:
+		return "slower";
+	case verdict_way::none:
+		break;
+	}
+	return "none";
+}
+
+json comparison_json_of(const record_comparison& one, const comparison_result& c)
+{
+	const speed_comparison& s = one.speeds;
+	const json interval = s.interval ? object({{"lower", number(s.interval->lower)}, {"upper", number(s.interval->upper)}})
+	                                 : null_value();
+	return object({
+	    {"record", string(c.records[one.record].name)},
+	    {"against", string(c.records.front().name)},
+	    {"method", string(one.method)},
+	    {"ratio", number(s.ratio)},
+	    {"interval", interval},
+	    {"ratio_of_medians", number(s.medians)},
+	    {"u", number(s.test.u)},
+	    {"p", number(s.test.p)},
+	    {"p_method", string(p_method_text(s))},
+	    {"verdict", string(verdict_word(one.said.way))},
+	    {"verdict_text", string(verdict_text(one, c))},
+	    {"caveat", one.caveat ? string(caveat_text(one, c)) : null_value()},
+	});
+}
+
+}  // namespace
+
+std::string summaries_json(const std::vector<record_summary>& summaries)
+{
+	return document("kelbo-sets summary", {{"records", list(summaries_of(summaries))}});
+}
+
+std::string comparison_json(const comparison_result& c)
+{
+	std::vector<json> notes, comparisons;
+	for (const comparison_note& n : c.notes)
+		notes.push_back(object({
+		    {"kind", string(note_word(n.kind))},
+		    {"record", string(c.records[n.record].name)},
+		    {"against", string(c.records.front().name)},
+		    {"text", string(note_text(n, c))},
+		}));
+	for (const record_comparison& one : c.comparisons)
+		comparisons.push_back(comparison_json_of(one, c));
+	return document("kelbo-sets comparison", {
+	                                             {"records", list(summaries_of(c.records))},
+	                                             {"notes", list(std::move(notes))},
+	                                             {"comparisons", list(std::move(comparisons))},
+	                                         });
+}
+
+}  // namespace kelbo_sets

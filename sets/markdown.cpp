@@ -1,0 +1,48 @@
+// show's and compare's Markdown tables.
+#include "escaped_text.h"
+#include "summary.h"
+#include "words.h"
+
+namespace kelbo_sets {
+
+namespace {
+
+std::string cell(const std::string& text)
+{
+	return escaped(text, text_for::markdown_cell);
+}
+
+}  // namespace
+
+void write_summaries_markdown(const std::vector<record_summary>& summaries, std::ostream& out)
+{
+	out << "| record | pair | runs | minimum (s) | median (s) | maximum (s) | spread | machine | warnings |\n"
+	    << "|---|---|---:|---:|---:|---:|---:|---|---:|\n";
+	for (const record_summary& s : summaries) {
+		const std::string machine =
+		    machine_text(s.on) + (s.launcher.empty() ? "" : ", under " + launcher_words(s.launcher));
+		out << "| " << cell(s.name) << (s.complete ? "" : " (incomplete)") << " | " << pair_text(s.fib_arg, s.repets)
+		    << " | " << s.figures.runs << " | " << fixed_text(s.figures.minimum, 2) << " | "
+		    << fixed_text(s.figures.median, 2) << " | " << fixed_text(s.figures.maximum, 2) << " | " << spread_text(s)
+		    << " | " << cell(machine) << " | " << s.warnings.size() << " |\n";
+	}
+}
+
+void write_comparison_markdown(const comparison_result& c, std::ostream& out)
+{
+	for (const comparison_note& n : c.notes)
+		out << "note: " << escaped(note_text(n, c)) << "\n";
+	const record_summary& a = c.records.front();
+	out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict |\n"
+	    << "|---|---:|---:|---:|---|---:|---|\n"
+	    << "| " << cell(a.name) << " | " << a.figures.runs << " | " << fixed_text(a.figures.median, 2)
+	    << " | 1 | | 1 | the reference |\n";
+	for (const record_comparison& one : c.comparisons) {
+		const record_summary& b = c.records[one.record];
+		out << "| " << cell(b.name) << " | " << b.figures.runs << " | " << fixed_text(b.figures.median, 2) << " | "
+		    << fixed_text(one.speeds.ratio, 3) << " | " << interval_text(one.speeds) << " | "
+		    << fixed_text(one.speeds.medians, 3) << " | " << cell(verdict_text(one, c)) << " |\n";
+	}
+}
+
+}  // namespace kelbo_sets

@@ -1,0 +1,89 @@
+// What show and compare find in records, apart from how it is written: each record's
+// summary, and each record compared with the first. The renderers (summary.h for text and
+// Markdown, json_output.h, svg.h) write these results and compute nothing.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "record.h"
+#include "statistics.h"
+
+namespace kelbo_sets {
+
+// A record and its file's name, as the command line gave it.
+using named_record = std::pair<std::string, record>;
+
+// Where a run falls against its set's outlier fences.
+enum class outlier_side { none, above, below };
+
+struct run_result {
+	std::size_t number = 0;  // from 1, in the record's order
+	double seconds = 0;
+	std::string utc;
+	bool counted = true;  // in the statistics and the picture's set; a warm-up run is not
+	outlier_side outlier = outlier_side::none;
+	std::vector<std::string> disturbances;  // what took its time, each with its cause and size
+};
+
+struct record_summary {
+	std::string name;
+	int fib_arg = 0, repets = 0;
+	std::vector<run_result> runs;
+	summary figures;                       // of the counted runs
+	std::optional<double> spread_percent;  // how much the maximum is above the minimum; none for a minimum of 0
+	std::optional<bool> quiet;             // no run lost more than a set allows; none where that is not known
+	bool complete = false;
+	std::string stopped;
+	machine on;
+	program ran;
+	std::vector<std::string> launcher;
+	int cpu = -1;
+	state before, after;
+	std::vector<std::string> notes;     // what the record notes beside its warnings
+	std::vector<std::string> warnings;
+};
+
+// The way a comparison's verdict goes: B faster than A, slower, or no difference shown.
+enum class verdict_way { faster, slower, none };
+
+struct verdict {
+	verdict_way way = verdict_way::none;
+	// Faster or slower: the ratio and its interval the way the difference goes, 1 or more.
+	double ratio = 1, lower = 1, upper = 1;
+	bool too_few_runs = false;  // none: no interval at all, rather than one that holds 1
+};
+
+// Records[record] against records[0].
+struct record_comparison {
+	std::size_t record = 0;
+	std::string method;
+	speed_comparison speeds;
+	verdict said;
+	bool caveat = false;  // the verdict holds only as far as the machines were quiet
+};
+
+// What a comparison notes of records[record] against records[0].
+enum class note_kind { other_program, other_launcher, incomplete };
+
+struct comparison_note {
+	note_kind kind = note_kind::incomplete;
+	std::size_t record = 0;
+};
+
+struct comparison_result {
+	std::vector<record_summary> records;
+	std::vector<comparison_note> notes;
+	std::vector<record_comparison> comparisons;  // each record after the first, in order
+};
+
+record_summary summarise_record(const named_record& r);
+
+// Each of RECORDS against the first; throws std::runtime_error when they are not of one pair
+// or a run has no speed.
+comparison_result compare_records(const std::vector<named_record>& records);
+
+}  // namespace kelbo_sets

@@ -1,0 +1,46 @@
+// The phrases of show's and compare's results that more than one renderer writes: a machine,
+// a launcher, a verdict, a note. Each is plain text; the renderer escapes it for where it goes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "results.h"
+
+namespace kelbo_sets {
+
+// "20 3"
+std::string pair_text(int fib_arg, int repets);
+// The machine's parts: its processor, "15 cores", its architecture, kernel and system.
+std::vector<std::string> machine_parts(const machine& on);
+// Those parts in one text: "AMD EPYC (family 26, model 2, stepping 1), 15 cores, x86_64, ...".
+std::string machine_text(const machine& on);
+// A launcher's words, as the record holds them, one blank apart.
+std::string launcher_words(const std::vector<std::string>& launcher);
+// "the launcher qemu-aarch64 -L /usr", or "no launcher".
+std::string launcher_text(const std::vector<std::string>& launcher);
+// What the system could not tell of a state, each by its name alone: "the governor".
+std::vector<std::string> unreadable_names(const state& s);
+// Those names in one text: "the governor, the frequency".
+std::string unreadable_text(const state& s);
+// The 1-minute load average in hundredths, or "unknown".
+std::string load_text(const state& s);
+// "9.0 %", or "unknown".
+std::string spread_text(const record_summary& s);
+// The interval of the ratio with three decimals, "1.214–1.288", or "none".
+std::string interval_text(const speed_comparison& c);
+// The p-value to three significant digits: "0.000183".
+std::string p_text(double p);
+// "exact" or "normal approximation": how p was found.
+std::string p_method_text(const speed_comparison& c);
+// "b.json is 1.25× faster than a.json (95 % CI 1.21–1.29)", or why no difference is shown.
+std::string verdict_text(const record_comparison& c, const comparison_result& of);
+// "a.json and b.json carry 1 and 0 warnings: ...", for a comparison with a caveat.
+std::string caveat_text(const record_comparison& c, const comparison_result& of);
+// What follows "note: ".
+std::string note_text(const comparison_note& n, const comparison_result& of);
+// "an outlier above the quartiles, beyond 1.5 interquartile ranges", or "" for none.
+std::string outlier_text(outlier_side side);
+
+}  // namespace kelbo_sets
