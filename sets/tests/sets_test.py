@@ -799,8 +799,9 @@ def base_record(figures, name="a.json", **changes):
         expect(status == 0, f"the base record: {err}")
     r = load("base.json")
     r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z"} for s in figures]
-    # The base set's own warnings are of this machine's state: a record here has those it is given.
-    r["warnings"] = []
+    # The base set's own warnings and notes are of this machine's state: a record here has those
+    # it is given.
+    r["warnings"], r["notes"] = [], []
     r.update(changes)
     with open(name, "w") as f:
         json.dump(r, f)
