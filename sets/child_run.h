@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "record.h"
+
 namespace kelbo_sets {
 
 struct child_result {
@@ -20,12 +22,14 @@ struct child_result {
 	bool stopped = false;    // a stop request (Ctrl-C, SIGTERM...) came while it ran: it was ended
 	bool too_much = false;   // it printed more than the limit, and was ended
 	std::string output;      // at most the limit and one byte
-	double cpu_seconds = 0;  // its processor time, where the system gives it (Windows)
+	double cpu_seconds = 0;  // its processor time, where the system gives it
+	run_account account;     // where its time went, once it started
 };
 
 // Runs ARGV (ARGV[0] searched on PATH where it names no folder), pinned to core CPU unless
 // CPU is negative; reads at most LIMIT bytes of its output, and ends it when it prints more.
-// When it ends, what it left running is ended too.
+// When it ends, what it left running is ended too. Its account reads the core's counters
+// just before it starts and as soon as it has ended.
 child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_t limit);
 
 // A request from outside to stop the set: what it was, in the record's words, and the exit

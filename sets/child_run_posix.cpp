@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -10,9 +11,12 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "run_account.h"
 
 namespace kelbo_sets {
 
@@ -76,6 +80,11 @@ bool has_ended(pid_t pid, bool block)
 		if (errno != EINTR)
 			return true;  // nothing to wait for: waitpid says why
 	return info.si_pid == pid;
+}
+
+double seconds_of(const timeval& t)
+{
+	return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
 
 // Ends the child's process group: the run and whatever it started. It fails only where
@@ -178,6 +187,12 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	// A stop request that came before is the caller's; one that comes while it runs ends it.
 	const bool stopped_before = first_stop != 0;
 	drain_wake();
+	using clock = std::chrono::steady_clock;
+	run_readings readings;
+	readings.unit_seconds = counter_unit_seconds();
+	if (cpu >= 0)
+		readings.core_before = read_core_counters(cpu);
+	const auto start = clock::now();
 	const pid_t parent = getpid();
 	const pid_t pid = fork();
 	if (pid < 0) {
@@ -215,6 +230,12 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	while (reading || !ended) {
 		if (!ended && has_ended(pid, false)) {
 			ended = true;
+			// Ended and not yet reaped: its schedstat is still there, and the core's counters
+			// have moved on by little else.
+			readings.wall_seconds = std::chrono::duration<double>(clock::now() - start).count();
+			readings.run_delay_seconds = read_run_delay(pid);
+			if (cpu >= 0)
+				readings.core_after = read_core_counters(cpu);
 			// The run is over when the program ends: what it left running ends with it.
 			end_group(pid);
 		}
@@ -266,7 +287,8 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	if (reading)
 		close(output[0]);
 	int status = 0;
-	while (waitpid(pid, &status, 0) < 0)
+	rusage usage{};
+	while (wait4(pid, &status, 0, &usage) < 0)
 		if (errno != EINTR) {
 			failed = std::string("cannot wait for the program: ") + std::strerror(errno);
 			break;
@@ -290,6 +312,10 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 		return result;
 	}
 	result.started = true;
+	readings.user_seconds = seconds_of(usage.ru_utime);
+	readings.system_seconds = seconds_of(usage.ru_stime);
+	result.cpu_seconds = *readings.user_seconds + *readings.system_seconds;
+	result.account = account_of(readings);
 	if (WIFEXITED(status)) {
 		result.exited = true;
 		result.exit_status = WEXITSTATUS(status);

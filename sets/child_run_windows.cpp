@@ -1,12 +1,14 @@
 #include "child_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <stdexcept>
 
 #include <windows.h>
 
 #include "files.h"
+#include "run_account.h"
 
 namespace kelbo_sets {
 
@@ -214,6 +216,12 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	// A request that came before it was in the job ended nothing of it: it ends it now.
 	if (request_seen() != requested_before)
 		TerminateJobObject(job, 1);
+	using clock = std::chrono::steady_clock;
+	run_readings readings;
+	readings.unit_seconds = counter_unit_seconds();
+	if (cpu >= 0)
+		readings.core_before = read_core_counters(cpu);
+	const auto start = clock::now();
 	ResumeThread(process.hThread);
 	CloseHandle(process.hThread);
 	char buffer[4096];
@@ -228,6 +236,9 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	}
 	CloseHandle(read_end);
 	WaitForSingleObject(process.hProcess, INFINITE);
+	readings.wall_seconds = std::chrono::duration<double>(clock::now() - start).count();
+	if (cpu >= 0)
+		readings.core_after = read_core_counters(cpu);
 	UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
 	// Where the wait was unregistered before its call: what the run left running ends here.
 	TerminateJobObject(job, 1);
@@ -235,8 +246,12 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	DWORD code = 0;
 	GetExitCodeProcess(process.hProcess, &code);
 	FILETIME created, exited, kernel, user;
-	if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user))
+	if (GetProcessTimes(process.hProcess, &created, &exited, &kernel, &user)) {
+		readings.user_seconds = seconds_of(user);
+		readings.system_seconds = seconds_of(kernel);
 		result.cpu_seconds = seconds_of(kernel) + seconds_of(user);
+	}
+	result.account = account_of(readings);
 	CloseHandle(process.hProcess);
 	result.started = true;
 	// An exception's code, such as 0xC0000005 for an access violation, is no exit status.

@@ -14,8 +14,9 @@ namespace {
 
 // Each command's usage after "usage: ", in the order of the whole usage.
 const std::pair<command, const char*> usages[] = {
-	{command::run, "kelbo-sets run FIB_ARG REPETS [-n RUNS] [-o FILE] [--force] [--kelbo PATH]\n"
-	               "                      [--cpu N] [--launcher COMMAND] [--precision P%] [--max-runs M]\n"},
+	{command::run, "kelbo-sets run FIB_ARG REPETS [-n RUNS] [--warmup N] [-o FILE] [--force]\n"
+	               "                      [--kelbo PATH] [--cpu N] [--launcher COMMAND] [--precision P%]\n"
+	               "                      [--max-runs M]\n"},
 	{command::show, "kelbo-sets show [--markdown | --json] [--svg FILE [--force]] FILE...\n"},
 	{command::compare, "kelbo-sets compare [--markdown | --json] [--svg FILE [--force]] A B [C ...]\n"},
 	{command::help, "kelbo-sets --help | --version | COMMAND --help\n"},
@@ -147,6 +148,8 @@ command_line read_command_line(const std::vector<std::string>& args)
 		}
 		if (run && (option == "-n" || option == "--runs"))
 			c.set.runs = whole_number(next(), "the number of runs", 1, 100000);
+		else if (run && option == "--warmup")
+			c.set.warm_ups = whole_number(next(), "--warmup", 0, max_warm_ups);
 		else if (run && (option == "-o" || option == "--output"))
 			c.set.output = next();
 		else if (option == "--force")

@@ -322,6 +322,95 @@ state state_from(const field& f)
 	return s;
 }
 
+// A number of 0 or more, or none where the field is absent or null.
+std::optional<double> optional_number(const field& f)
+{
+	return f.absent_or_null() ? std::nullopt : std::optional<double>(f.number(true));
+}
+
+template <class T>
+std::optional<T> optional_whole(const field& f, T low, T high, const std::string& want = "")
+{
+	return f.absent_or_null() ? std::nullopt : std::optional<T>(f.whole(low, high, want));
+}
+
+std::optional<std::string> optional_text(const field& f)
+{
+	return f.absent_or_null() ? std::nullopt : std::optional<std::string>(f.text());
+}
+
+run_account account_from(const field& f)
+{
+	f.object();
+	run_account a;
+	a.wall_seconds = f["wall_seconds"].number(true);
+	a.user_seconds = optional_number(f["user_seconds"]);
+	a.system_seconds = optional_number(f["system_seconds"]);
+	a.run_delay_seconds = optional_number(f["run_delay_seconds"]);
+	a.other_seconds = optional_number(f["other_seconds"]);
+	a.interrupt_seconds = optional_number(f["interrupt_seconds"]);
+	a.steal_seconds = optional_number(f["steal_seconds"]);
+	return a;
+}
+
+std::vector<run> runs_from(const field& runs)
+{
+	std::vector<run> list;
+	for (std::size_t i = 0; i < runs.list_size(); ++i) {
+		const field one = runs.element(i);
+		one.object();
+		run r{one["seconds"].number(true), one["utc"].absent_or_null() ? "" : one["utc"].text(), std::nullopt};
+		if (!one["account"].absent_or_null())
+			r.account = account_from(one["account"]);
+		list.push_back(std::move(r));
+	}
+	return list;
+}
+
+constexpr auto most_whole = std::numeric_limits<std::uint64_t>::max();
+constexpr auto most_long = std::numeric_limits<long long>::max();
+
+core core_from(const field& f)
+{
+	f.object();
+	core c;
+	c.cpu = f["cpu"].whole(0, max_cpu);
+	c.kind = f["kind"].text();
+	c.kind_rank = optional_whole(f["kind_rank"], 1, max_cpu + 1);
+	c.interrupts = optional_whole(f["interrupts"], std::uint64_t{0}, most_whole, "a whole number of 0 or more");
+	c.interrupt_seconds = optional_number(f["interrupt_seconds"]);
+	if (const field sources = f["interrupt_sources"]; !sources.absent_or_null())
+		for (std::size_t i = 0; i < sources.list_size(); ++i) {
+			const field one = sources.element(i);
+			one.object();
+			c.interrupt_sources.emplace_back(one["name"].text(), one["count"].whole(std::uint64_t{0}, most_whole, "a whole number of 0 or more"));
+		}
+	if (const field type = f["core_type"]; !type.absent_or_null()) {
+		c.core_type = type.text();
+		if (c.core_type != "performance" && c.core_type != "efficient")
+			type.wrong("\"performance\" or \"efficient\"");
+	}
+	c.capacity = optional_whole(f["capacity"], 0ll, most_long, "a whole number of 0 or more");
+	c.max_khz = optional_whole(f["max_khz"], 0ll, most_long, "a whole number of 0 or more");
+	c.midr = optional_text(f["midr"]);
+	c.model = optional_text(f["model"]);
+	c.efficiency_class = optional_whole(f["efficiency_class"], 0, 255);
+	return c;
+}
+
+core_choice choice_from(const field& f)
+{
+	f.object();
+	core_choice c;
+	c.by_default = f["by_default"].truth();
+	c.why = f["why"].text();
+	c.kinds = f["kinds"].whole(0, max_cpu + 1);
+	const field cores = f["cores"];
+	for (std::size_t i = 0; i < cores.list_size(); ++i)
+		c.cores.push_back(core_from(cores.element(i)));
+	return c;
+}
+
 }  // namespace
 
 std::vector<double> record::seconds() const
@@ -332,7 +421,74 @@ std::vector<double> record::seconds() const
 	return s;
 }
 
+const core* record::pinned_core() const
+{
+	if (!choice)
+		return nullptr;
+	const auto at = std::find_if(choice->cores.begin(), choice->cores.end(), [&](const core& c) { return c.cpu == cpu; });
+	return at == choice->cores.end() ? nullptr : &*at;
+}
+
 namespace {
+
+// A figure of an account to the microsecond, which the counters do not pass and which keeps
+// a record of 100,000 runs within its size.
+ordered_json microseconds(const std::optional<double>& seconds)
+{
+	return seconds ? ordered_json(std::round(*seconds * 1e6) / 1e6) : ordered_json(nullptr);
+}
+
+ordered_json account_json(const run_account& a)
+{
+	ordered_json j;
+	j["wall_seconds"] = microseconds(a.wall_seconds);
+	j["user_seconds"] = microseconds(a.user_seconds);
+	j["system_seconds"] = microseconds(a.system_seconds);
+	j["run_delay_seconds"] = microseconds(a.run_delay_seconds);
+	j["other_seconds"] = microseconds(a.other_seconds);
+	j["interrupt_seconds"] = microseconds(a.interrupt_seconds);
+	j["steal_seconds"] = microseconds(a.steal_seconds);
+	return j;
+}
+
+ordered_json runs_json(const std::vector<run>& runs)
+{
+	ordered_json list = ordered_json::array();
+	for (const run& one : runs)
+		list.push_back({{"seconds", one.seconds},
+		                {"utc", one.utc},
+		                {"account", one.account ? account_json(*one.account) : ordered_json(nullptr)}});
+	return list;
+}
+
+ordered_json core_json(const core& c)
+{
+	ordered_json j;
+	j["cpu"] = c.cpu;
+	j["kind"] = c.kind;
+	put(j, "kind_rank", c.kind_rank);
+	put(j, "interrupts", c.interrupts);
+	put(j, "interrupt_seconds", c.interrupt_seconds);
+	ordered_json sources = ordered_json::array();
+	for (const auto& [name, count] : c.interrupt_sources)
+		sources.push_back({{"name", name}, {"count", count}});
+	j["interrupt_sources"] = sources;
+	put(j, "core_type", c.core_type);
+	put(j, "capacity", c.capacity);
+	put(j, "max_khz", c.max_khz);
+	put(j, "midr", c.midr);
+	put(j, "model", c.model);
+	put(j, "efficiency_class", c.efficiency_class);
+	return j;
+}
+
+ordered_json choice_json(const core_choice& c)
+{
+	ordered_json cores = ordered_json::array();
+	for (const core& one : c.cores)
+		cores.push_back(core_json(one));
+	return {{"by_default", c.by_default}, {"why", c.why}, {"kinds", c.kinds}, {"cores", cores}};
+}
 
 ordered_json to_json(const record& r)
 {
@@ -343,19 +499,21 @@ ordered_json to_json(const record& r)
 	j["pair"] = {{"fib_arg", r.fib_arg}, {"repets", r.repets}};
 	j["complete"] = r.complete;
 	j["stopped"] = r.stopped;
-	ordered_json runs = ordered_json::array();
-	for (const run& one : r.runs)
-		runs.push_back({{"seconds", one.seconds}, {"utc", one.utc}});
-	j["runs"] = runs;
+	j["warm_ups"] = runs_json(r.warm_ups);
+	j["runs"] = runs_json(r.runs);
 	j["program"] = {{"path", r.ran.path}, {"size", r.ran.size}, {"sha256", r.ran.sha256}};
 	j["launcher"] = r.launcher;
 	j["cpu"] = r.cpu;
+	j["core_choice"] = r.choice ? choice_json(*r.choice) : ordered_json(nullptr);
 	j["machine"] = {{"processor", r.on.processor}, {"cores", r.on.cores},
 	                {"architecture", r.on.architecture}, {"kernel", r.on.kernel},
 	                {"system", r.on.system}};
 	j["before"] = state_json(r.before);
 	j["after"] = state_json(r.after);
+	j["accounting"] = {{"resolution_seconds", r.accounts.resolution_seconds ? ordered_json(*r.accounts.resolution_seconds) : ordered_json(nullptr)},
+	                   {"unreadable", r.accounts.unreadable}};
 	j["warnings"] = r.warnings;
+	j["notes"] = r.notes;
 	return j;
 }
 
@@ -385,12 +543,9 @@ record from_json(const json& j)
 	r.complete = top["complete"].truth();
 	if (!top["stopped"].absent_or_null())
 		r.stopped = top["stopped"].text();
-	const field runs = top["runs"];
-	for (std::size_t i = 0; i < runs.list_size(); ++i) {
-		const field one = runs.element(i);
-		one.object();
-		r.runs.push_back({one["seconds"].number(true), one["utc"].absent_or_null() ? "" : one["utc"].text()});
-	}
+	r.runs = runs_from(top["runs"]);
+	if (!top["warm_ups"].absent_or_null())
+		r.warm_ups = runs_from(top["warm_ups"]);
 	if (r.runs.empty())
 		throw record_error("no runs");
 	r.ran.path = top["program"]["path"].text();
@@ -406,9 +561,19 @@ record from_json(const json& j)
 		r.launcher = top["launcher"].texts();
 	if (!top["cpu"].absent_or_null())
 		r.cpu = top["cpu"].whole(-1, max_cpu, "a whole number from 0 to " + std::to_string(max_cpu) + ", or -1 for none");
+	if (!top["core_choice"].absent_or_null())
+		r.choice = choice_from(top["core_choice"]);
 	r.before = state_from(top["before"]);
 	r.after = state_from(top["after"]);
+	if (const field a = top["accounting"]; !a.absent_or_null()) {
+		a.object();
+		r.accounts.resolution_seconds = optional_number(a["resolution_seconds"]);
+		if (!a["unreadable"].absent_or_null())
+			r.accounts.unreadable = a["unreadable"].texts();
+	}
 	r.warnings = top["warnings"].texts();
+	if (!top["notes"].absent_or_null())
+		r.notes = top["notes"].texts();
 	return r;
 }
 

@@ -7,24 +7,72 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelbo_sets {
 
-// The format's version: a reader refuses a record of a later one.
-constexpr int record_format_version = 1;
+// The format's version: a reader refuses a record of a later one. Version 2 added the runs'
+// accounts, the warm-up runs, the choice of the core and the notes; a record of version 1
+// reads with none of them.
+constexpr int record_format_version = 2;
 
 // The most bytes a record file may hold: room for 100,000 runs of a few fields each. A reader
 // reads one byte more at most, and refuses a larger file. The manual states it, in MiB.
 constexpr std::size_t record_size_limit = 64 * 1024 * 1024;
 // The most levels of objects and lists that a record may nest, its own object the first (a
-// record as written has 3); a reader refuses a deeper one before building it. The manual
+// record as written has 6); a reader refuses a deeper one before building it. The manual
 // states it.
 constexpr std::size_t record_depth_limit = 64;
+
+// Where a run's time went, as the system counts it; what it cannot read stays empty.
+struct run_account {
+	double wall_seconds = 0;                     // from its start to its end, on a monotonic clock
+	std::optional<double> user_seconds, system_seconds;  // its own processor time
+	std::optional<double> run_delay_seconds;     // ready to run, waiting for the core (Linux)
+	// Of the pinned core's time during the run: what went to other processes (its busy time
+	// less the run's own), to interrupts (hardware and soft; on Windows, interrupts and DPCs)
+	// and to steal (the hypervisor's other guests).
+	std::optional<double> other_seconds, interrupt_seconds, steal_seconds;
+};
 
 struct run {
 	double seconds = 0;
 	std::string utc;  // the time of day it ended, 2026-12-26T09:10:11Z
+	std::optional<run_account> account;  // none in a record of version 1
+};
+
+// What the runs' accounts could not read, and the step of the core's counters: a share of a
+// run below what that step can show is not judged.
+struct accounting {
+	std::optional<double> resolution_seconds;
+	std::vector<std::string> unreadable;
+};
+
+// One core as the system describes it, and what it took of the machine's interrupts.
+struct core {
+	int cpu = 0;
+	std::optional<std::uint64_t> interrupts;   // device interrupts since boot (Linux)
+	std::optional<double> interrupt_seconds;   // time in interrupts and DPCs since boot (Windows)
+	// The devices whose interrupts it took the most of since boot, the busiest first.
+	std::vector<std::pair<std::string, std::uint64_t>> interrupt_sources;
+	std::optional<std::string> core_type;      // "performance" or "efficient", on a hybrid processor
+	std::optional<long long> capacity;         // the kernel's cpu_capacity, 1024 for the fastest
+	std::optional<long long> max_khz;          // cpufreq's cpuinfo_max_freq
+	std::optional<std::string> midr;           // an Arm core's implementer and part: "0x41 0xd08"
+	std::optional<std::string> model;          // the model's name, where it names each core
+	std::optional<int> efficiency_class;       // Windows': higher is faster
+	std::string kind;                          // its kind in words, from the above
+	std::optional<int> kind_rank;              // 1 for the machine's fastest kind; none: not ranked
+};
+
+// The core the set was pinned to, and why: by default the one of the fastest kind that takes
+// the fewest device interrupts; or the one --cpu named.
+struct core_choice {
+	bool by_default = true;
+	std::string why;
+	int kinds = 0;             // the kinds of core the system tells apart; 0: none told
+	std::vector<core> cores;   // every core the system tells of, by number
 };
 
 struct program {
@@ -62,12 +110,19 @@ struct record {
 	program ran;
 	machine on;
 	state before, after;
+	std::vector<run> warm_ups;  // made before the set, left out of its figures
 	std::vector<run> runs;
+	accounting accounts;
+	std::optional<core_choice> choice;  // none in a record of version 1
 	bool complete = false;
 	std::string stopped;  // why the set stopped early, when it is not complete
 	std::vector<std::string> warnings;
+	std::vector<std::string> notes;  // what is worth knowing but does not make the set doubtful
 
+	// The seconds of the set's runs, without the warm-ups.
 	std::vector<double> seconds() const;
+	// The core the set ran on, where the record describes it.
+	const core* pinned_core() const;
 };
 
 // A record that cannot be read: what is wrong with it.

@@ -74,6 +74,7 @@ record_summary summarise_record(const named_record& named)
 	s.cpu = r.cpu;
 	s.before = r.before;
 	s.after = r.after;
+	s.notes = r.notes;
 	s.warnings = r.warnings;
 	return s;
 }

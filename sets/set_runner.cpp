@@ -1,5 +1,6 @@
 #include "set_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,11 +11,13 @@
 #include <stdexcept>
 
 #include "child_run.h"
+#include "core_choice.h"
 #include "escaped_text.h"
 #include "files.h"
 #include "machine_state.h"
 #include "record.h"
 #include "report_line.h"
+#include "run_account.h"
 #include "sha256.h"
 #include "statistics.h"
 #include "summary.h"
@@ -124,7 +127,21 @@ record unfinished(record r)
 	r.after.unreadable = {"the state after the set: it had not ended"};
 	for (std::string& w : warnings_of(r))
 		r.warnings.push_back(std::move(w));
+	r.notes = notes_of(r);
 	return r;
+}
+
+// What the runs' accounts could not read, each said once.
+void note_unreadable(record& r, const run_account& a)
+{
+	const auto note = [&](const std::string& what) {
+		if (std::find(r.accounts.unreadable.begin(), r.accounts.unreadable.end(), what) == r.accounts.unreadable.end())
+			r.accounts.unreadable.push_back(what);
+	};
+	if (!a.interrupt_seconds)
+		note(core_counters_unreadable(r.cpu));
+	if (!a.run_delay_seconds)
+		note(run_delay_unreadable());
 }
 
 // What a run was: a figure, or why the set stops at it.
@@ -196,7 +213,9 @@ int run_set(const set_options& o)
 		throw;
 	}
 	const int last = last_core();
-	r.cpu = o.cpu ? *o.cpu : last;
+	const chosen_core chosen = read_core_choice(o.cpu);
+	r.cpu = chosen.cpu;
+	r.choice = chosen.choice;
 	if (r.cpu < 0)
 		throw std::runtime_error("no core to pin kelbo to: the system tells none; name one with --cpu N");
 	if (last >= 0 && r.cpu > last)
@@ -218,6 +237,9 @@ int run_set(const set_options& o)
 	}
 	if (o.output.empty())
 		std::cerr << "kelbo-sets: the record goes to " << where << "\n";
+	if (r.choice->by_default)
+		std::cerr << "kelbo-sets: the runs go to core " << r.cpu << ": " << r.choice->why << "\n";
+	r.accounts.resolution_seconds = counter_resolution_seconds();
 
 	std::vector<std::string> argv = o.launcher;
 	argv.push_back(program_path);
@@ -240,7 +262,8 @@ int run_set(const set_options& o)
 		          << ", and more up to " << limit << " until the 95 % interval of the median is "
 		          << *o.precision_percent << " % of it\n";
 	while (static_cast<int>(r.runs.size()) < limit) {
-		if (o.precision_percent && static_cast<int>(r.runs.size()) >= o.runs &&
+		const bool warming = static_cast<int>(r.warm_ups.size()) < o.warm_ups;
+		if (!warming && o.precision_percent && static_cast<int>(r.runs.size()) >= o.runs &&
 		    (precise = precise_enough(r.seconds(), *o.precision_percent, width)))
 			break;
 		if (const auto stop = stop_requested()) {
@@ -248,7 +271,8 @@ int run_set(const set_options& o)
 			status = stop->exit_status;
 			break;
 		}
-		const std::string which = "run " + std::to_string(r.runs.size() + 1);
+		const std::string which = warming ? "warm-up " + std::to_string(r.warm_ups.size() + 1)
+		                                  : "run " + std::to_string(r.runs.size() + 1);
 		// Whatever fails here stops the set and keeps the runs before it.
 		try {
 			const child_result c = run_child(argv, r.cpu, most_output);
@@ -259,7 +283,8 @@ int run_set(const set_options& o)
 				status = outcome.status;
 				break;
 			}
-			r.runs.push_back({*outcome.seconds, utc_now()});
+			(warming ? r.warm_ups : r.runs).push_back({*outcome.seconds, utc_now(), c.account});
+			note_unreadable(r, c.account);
 		} catch (const std::bad_alloc&) {
 			r.stopped = which + ": out of memory";
 			status = 1;
@@ -270,8 +295,12 @@ int run_set(const set_options& o)
 			break;
 		}
 		if (progress)
-			std::cerr << "kelbo-sets: " << which << (o.precision_percent ? "" : " of " + std::to_string(limit))
-			          << ": " << fixed_text(r.runs.back().seconds, 2) << " s\n";
+			std::cerr << "kelbo-sets: " << which
+			          << (warming ? " of " + std::to_string(o.warm_ups) : o.precision_percent ? "" : " of " + std::to_string(limit))
+			          << ": " << fixed_text((warming ? r.warm_ups : r.runs).back().seconds, 2) << " s\n";
+		// The file holds a record once it has a run of the set.
+		if (warming)
+			continue;
 		try {
 			using clock = std::chrono::steady_clock;
 			const auto start = clock::now();
@@ -313,9 +342,12 @@ int run_set(const set_options& o)
 	r.complete = status == 0;
 	for (std::string& w : warnings_of(r))
 		r.warnings.push_back(std::move(w));
+	r.notes = notes_of(r);
 
 	if (r.runs.empty()) {
-		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; " << no_record << "\n";
+		std::cerr << "kelbo-sets: the set stopped: " << r.stopped << "; "
+		          << (r.warm_ups.empty() ? no_record : "no run of the set was measured, only its warm-up, so no record is written")
+		          << "\n";
 		return status;
 	}
 	try {

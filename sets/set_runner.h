@@ -11,6 +11,9 @@ namespace kelbo_sets {
 struct set_options {
 	int fib_arg = 0, repets = 0;
 	int runs = 10;
+	// Runs before the set, kept in the record apart and left out of its figures: one, since a
+	// set's first run is often slower than the rest (its clock, its caches, its pages).
+	int warm_ups = 1;
 	std::optional<double> precision_percent;  // runs added until the median's interval is this narrow
 	int max_runs = 100;
 	std::string kelbo;  // empty: beside this program, else on PATH

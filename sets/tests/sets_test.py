@@ -76,15 +76,25 @@ def launcher():
     return ["--launcher", " ".join(EMULATOR)] if QEMU else []
 
 
-def scripted_set(lines, *args, runs=None, output="set.json", **options):
+def scripted_set(lines, *args, runs=None, output="set.json", warm_ups=0, **options):
+    """A set of the stand-in, one line of LINES a run, the WARM_UPS first; RUNS after them (all the
+    lines by default)."""
     with open("script", "w") as f:
         f.write("".join(line + "\n" for line in lines))
     if os.path.exists("script.count"):
         os.remove("script.count")
-    count = ["-n", str(runs if runs is not None else len(lines))]
+    count = ["-n", str(runs if runs is not None else len(lines) - warm_ups)]
     where = ["-o", output] if output is not None else []
-    return kelbo_sets("run", "20", "3", *count, *where, "--kelbo", env("STAND_IN"), *launcher(), *args,
-                      extra_env={"KELBO_SETS_SCRIPT": "script"}, **options)
+    return kelbo_sets("run", "20", "3", *count, "--warmup", str(warm_ups), *where, "--kelbo", env("STAND_IN"),
+                      *launcher(), *args, extra_env={"KELBO_SETS_SCRIPT": "script"}, **options)
+
+
+# The line of the core that a set chose, on standard error before its runs.
+CORE_LINE = r"kelbo-sets: the runs go to core \d+: [^\n]*\n"
+
+
+def without_core_line(err):
+    return re.sub(CORE_LINE, "", err, count=1)
 
 
 def runs_made():
@@ -115,7 +125,7 @@ def good_set():
     status, out, err = scripted_set([report(f) for f in figures])
     expect(status == 0, f"status {status}, want 0: {err}")
     r = load()
-    expect(r["format"] == "kelbo-sets record" and r["format_version"] == 1, f"format {r['format']} {r['format_version']}")
+    expect(r["format"] == "kelbo-sets record" and r["format_version"] == 2, f"format {r['format']} {r['format_version']}")
     expect(r["pair"] == {"fib_arg": 20, "repets": 3}, f"pair {r['pair']}")
     expect(r["complete"] is True and r["stopped"] == "", "not complete")
     expect(seconds(r) == figures, f"seconds {seconds(r)}, want {figures}")
@@ -440,7 +450,7 @@ def closed_standard_output_takes_no_file():
         raise Skip("wine gives a closed standard output a handle that fails every write (ERROR_INVALID_HANDLE): the "
                    "summary is lost there, which kelbo-sets says with status 1")
     status, out, err = scripted_set([report(0.3)] * 2, output="summary.json", close=[1], stdout=None)
-    expect(status == 0 and err == "", f"status {status}, {err!r}")
+    expect(status == 0 and re.fullmatch(CORE_LINE, err), f"status {status}, {err!r}")
     expect(seconds(only_record(r"summary\.json")) == [0.3, 0.3], "the record")
 
 
@@ -450,8 +460,8 @@ def summary_that_cannot_be_written_is_an_error():
         raise Skip("no /dev/full here")
     with open("/dev/full", "w") as full:
         status, out, err = scripted_set([report(0.3)] * 2, stdout=full)
-    expect(status == 1 and err == "kelbo-sets: cannot write the summary to standard output; the record is in set.json\n",
-           f"{status} {err!r}")
+    expect(status == 1 and without_core_line(err) == "kelbo-sets: cannot write the summary to standard output; the record "
+           "is in set.json\n", f"{status} {err!r}")
     expect(load()["complete"] is True and seconds(load()) == [0.3, 0.3], "the record")
     with open("/dev/full", "w") as full:
         status, out, err = kelbo_sets("show", "set.json", stdout=full)
@@ -565,6 +575,143 @@ def precision_adds_runs_until_the_median_is_known():
 
 
 @case
+def runs_are_accounted():
+    status, out, err = scripted_set([report(0.3)] * 3)
+    r = load()
+    expect(status == 0 and len(r["runs"]) == 3, f"{status}: {err}")
+    accounts = [x["account"] for x in r["runs"]]
+    expect(all(a["wall_seconds"] > 0 for a in accounts), f"no wall time: {accounts}")
+    unreadable = r["accounting"]["unreadable"]
+    if WINDOWS:
+        expect(all(a["run_delay_seconds"] is None for a in accounts), f"a run delay on Windows: {accounts}")
+        expect("the run delay: Windows keeps none of a process" in unreadable, f"unreadable: {unreadable}")
+        return
+    # Linux gives each figure; its counters count in USER_HZ.
+    expect(all(a[k] is not None and a[k] >= 0 for a in accounts for k in a), f"a figure missing: {accounts}")
+    expect(r["accounting"]["resolution_seconds"] == 1 / os.sysconf("SC_CLK_TCK") and unreadable == [],
+           f"accounting: {r['accounting']}")
+
+
+@case
+def default_core_is_said_and_recorded():
+    status, out, err = scripted_set([report(0.3)])
+    r = load()
+    said = re.search(CORE_LINE, err)
+    expect(status == 0 and said, f"{status}: no line of the core: {err!r}")
+    choice = r["core_choice"]
+    expect(choice["by_default"] is True and said[0] == f"kelbo-sets: the runs go to core {r['cpu']}: {choice['why']}\n",
+           f"the line {said[0]!r} against the record's core {r['cpu']}, {choice['why']!r}")
+    if WINDOWS:
+        return
+    allowed = os.sched_getaffinity(0)
+    expect(r["cpu"] in allowed, f"core {r['cpu']}, not one of {sorted(allowed)}")
+    cores = {c["cpu"]: c for c in choice["cores"]}
+    expect(set(allowed) <= set(cores), f"cores recorded {sorted(cores)}, not every one of {sorted(allowed)}")
+    # None that it may run on is of a faster kind, and none of its kind took fewer interrupts.
+    chosen = cores[r["cpu"]]
+    for number in allowed:
+        c = cores[number]
+        expect(c["kind_rank"] is None or chosen["kind_rank"] <= c["kind_rank"], f"core {number} is of a faster kind: {c}")
+        if c["kind_rank"] == chosen["kind_rank"] and c["interrupts"] is not None:
+            expect(chosen["interrupts"] <= c["interrupts"], f"core {number} took fewer interrupts: {c} against {chosen}")
+
+
+@case
+def named_core_is_recorded_as_named():
+    status, out, err = scripted_set([report(0.3)], "--cpu", "0")
+    r = load()
+    expect(status == 0 and r["cpu"] == 0 and not re.search(CORE_LINE, err), f"{status}: {err!r}")
+    expect(r["core_choice"]["by_default"] is False and r["core_choice"]["why"] == "named by --cpu", r["core_choice"])
+
+
+# the script's lines, the warm-ups and the runs: the warm-ups and runs recorded, the warning
+# of a slow first run or None
+WARM_UPS = {
+    "two": ([report(2.9), report(2.7)] + [report(2.4)] * 5, 2, 5, [2.9, 2.7], [2.4] * 5, None),
+    "first_counted_run_slow": ([report(2.9), report(2.6)] + [report(2.4)] * 4, 1, 5, [2.9], [2.6] + [2.4] * 4,
+                               "the first run took 2.60 s, 8 % more than the median of the others"),
+    "none": ([report(2.6)] + [report(2.4)] * 4, 0, 5, [], [2.6] + [2.4] * 4,
+             "the first run took 2.60 s, 8 % more than the median of the others"),
+}
+
+
+@case
+def warm_ups_are_kept_apart():
+    for name, (lines, warm_ups, runs, recorded_warm_ups, recorded_runs, warning) in WARM_UPS.items():
+        status, out, err = scripted_set(lines, warm_ups=warm_ups)
+        r = load()
+        expect(status == 0 and seconds(r) == recorded_runs and [x["seconds"] for x in r["warm_ups"]] == recorded_warm_ups,
+               f"{name}: {status} runs {seconds(r)}, warm-ups {r['warm_ups']}: {err}")
+        expect(runs_made() == warm_ups + runs, f"{name}: {runs_made()} runs made")
+        first = [x for x in r["warnings"] if x.startswith("the first run")]
+        expect(first == [] if warning is None else len(first) == 1 and first[0].startswith(warning), f"{name}: {first}")
+        expect(out.startswith(f"set.json: {runs} runs of kelbo 20 3\n"), f"{name}: {out}")
+        os.remove("set.json")
+    # --precision counts the set's runs only.
+    status, out, err = scripted_set([report(2.4)], "--precision", "1%", runs=1, warm_ups=3)
+    r = load()
+    expect(status == 0 and len(r["runs"]) == 6 and len(r["warm_ups"]) == 3, f"--precision: {status} {r['runs']}")
+    os.remove("set.json")
+    # One warm-up by default.
+    os.remove("script.count")
+    with open("script", "w") as f:
+        f.write(report(0.5) + "\n" + report(0.3) + "\n")
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "set.json", "--kelbo", env("STAND_IN"), *launcher(),
+                                  extra_env={"KELBO_SETS_SCRIPT": "script"})
+    r = load()
+    expect(status == 0 and [x["seconds"] for x in r["warm_ups"]] == [0.5] and seconds(r) == [0.3], f"default: {status} {r}")
+
+
+# the script of a set of one warm-up stopped before its first run is measured: the message
+STOPPED_WARMING = {
+    "during_the_warm_up": (["signal TERM", report(0.3)],
+                           "during warm-up 1, which is not counted; no run was measured, so no record is written"),
+    "during_the_first_run": ([report(0.3), "signal TERM", report(0.3)],
+                             "during run 1, which is not counted; no run of the set was measured, only its warm-up, so no "
+                             "record is written"),
+}
+
+
+@case
+def stop_before_the_first_run_of_the_set_leaves_no_record():
+    if WINDOWS:
+        raise Skip("wine gives a console program no SIGTERM from a test")
+    for name, (lines, message) in STOPPED_WARMING.items():
+        status, out, err = scripted_set(lines, runs=2, warm_ups=1)
+        expect(status == 143 and not os.path.exists("set.json"), f"{name}: {status}: {os.listdir('.')}")
+        expect(f"kelbo-sets: the set stopped: ended by SIGTERM {message}\n" in err, f"{name}: {err}")
+
+
+def spinning_loop(cpu):
+    """A shell's busy loop pinned to core CPU, as a set's neighbour."""
+    return subprocess.Popen(["sh", "-c", "while :; do :; done"], preexec_fn=lambda: os.sched_setaffinity(0, {cpu}))
+
+
+@case
+def busy_loop_beside_the_set_is_warned_of():
+    if WINDOWS or QEMU:
+        raise Skip("the busy loop is pinned beside the set with Linux's affinity, which this emulator's runs do not share")
+    cpu = max(os.sched_getaffinity(0))
+    loop = spinning_loop(cpu)
+    try:
+        # kelbo 35 10 spins for about 0.3 s here, long enough for the counters' steps.
+        status, out, err = kelbo_sets("run", "35", "10", "-n", "3", "--warmup", "0", "--cpu", str(cpu), "-o", "busy.json",
+                                      "--kelbo", env("KELBO"))
+    finally:
+        loop.kill()
+        loop.wait()
+    expect(status == 0, f"status {status}: {err}")
+    r = load("busy.json")
+    # The loop takes about half of the shared core: far more than the 2 % of a quiet set.
+    for i, one in enumerate(r["runs"]):
+        a = one["account"]
+        expect(a["other_seconds"] > 0.2 * a["wall_seconds"] and a["run_delay_seconds"] > 0.2 * a["wall_seconds"],
+               f"run {i + 1}: {a}")
+    said = [w for w in r["warnings"] if f"of their time to other processes on core {cpu}" in w]
+    expect(len(said) == 1 and said[0].startswith("all 3 runs lost up to "), f"warnings: {r['warnings']}")
+
+
+@case
 def launcher_starts_the_program():
     if QEMU or WINDOWS:
         raise Skip("the emulator is the launcher of every case here")
@@ -607,6 +754,9 @@ USAGE = {
     "json_value": ["compare", "--json=yes", "a.json", "b.json"],
     "run_json": ["run", "20", "3", "--json"],
     "precision_max_runs_5": ["run", "20", "3", "-n", "3", "--precision", "1%", "--max-runs", "5"],
+    "warmup_negative": ["run", "20", "3", "--warmup", "-1"],
+    "warmup_above": ["run", "20", "3", "--warmup", "1001"],
+    "warmup_word": ["run", "20", "3", "--warmup", "one"],
 }
 
 
@@ -649,8 +799,9 @@ def base_record(figures, name="a.json", **changes):
         expect(status == 0, f"the base record: {err}")
     r = load("base.json")
     r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z"} for s in figures]
-    # The base set's own warnings are of this machine's state: a record here has those it is given.
-    r["warnings"] = []
+    # The base set's own warnings and notes are of this machine's state: a record here has those
+    # it is given.
+    r["warnings"], r["notes"] = [], []
     r.update(changes)
     with open(name, "w") as f:
         json.dump(r, f)
@@ -762,9 +913,9 @@ BROKEN = {
     "number_overflow": (setting("runs", [dict(RUN, seconds=raw("1e400"))]),
                         "the field runs[0].seconds is 1e400, a number too large to read"),
     # The format and its fields.
-    "newer_format_version": (setting("format_version", 2), "format version 2, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
+    "newer_format_version": (setting("format_version", 3), "format version 3, newer than this kelbo-sets reads (2): use a newer kelbo-sets"),
     "format_version_wrapped": (setting("format_version", 4294967297),
-                               "format version 4294967297, newer than this kelbo-sets reads (1): use a newer kelbo-sets"),
+                               "format version 4294967297, newer than this kelbo-sets reads (2): use a newer kelbo-sets"),
     "format_version_0": (setting("format_version", 0), "format version 0 does not exist"),
     "format_version_text": (setting("format_version", "1"), "the field format_version is a string, not a whole number"),
     "no_pair": (without("pair"), "no field pair.fib_arg"),
@@ -806,6 +957,40 @@ BROKEN = {
     "unreadable_null": (setting("before.unreadable", [None]), "the field before.unreadable[0] is null, not a string"),
     "no_warnings": (without("warnings"), "no field warnings"),
     "warnings_numbers": (setting("warnings", [1]), "the field warnings[0] is 1, not a string"),
+    # The fields of format version 2.
+    "notes_numbers": (setting("notes", [1]), "the field notes[0] is 1, not a string"),
+    "warm_ups_text": (setting("warm_ups", "none"), "the field warm_ups is a string, not a list"),
+    "warm_up_seconds_negative": (setting("warm_ups", [dict(RUN, seconds=-1)]),
+                                 "the field warm_ups[0].seconds is -1, not a number of 0 or more"),
+    "account_a_list": (setting("runs", [dict(RUN, account=[])]), "the field runs[0].account is a list of 0, not an object"),
+    "account_without_wall": (setting("runs", [dict(RUN, account={"user_seconds": 1})]), "no field runs[0].account.wall_seconds"),
+    "account_other_negative": (setting("runs", [RUN, dict(RUN, account={"wall_seconds": 1, "other_seconds": -0.1})]),
+                               "the field runs[1].account.other_seconds is -0.1, not a number of 0 or more"),
+    "account_steal_text": (setting("runs", [dict(RUN, account={"wall_seconds": 1, "steal_seconds": "0"})]),
+                           "the field runs[0].account.steal_seconds is a string, not a number of 0 or more"),
+    "resolution_text": (setting("accounting", {"resolution_seconds": "0.01", "unreadable": []}),
+                        "the field accounting.resolution_seconds is a string, not a number of 0 or more"),
+    "accounting_unreadable_number": (setting("accounting", {"resolution_seconds": 0.01, "unreadable": [5]}),
+                                     "the field accounting.unreadable[0] is 5, not a string"),
+    "choice_a_list": (setting("core_choice", []), "the field core_choice is a list of 0, not an object"),
+    "choice_by_default_text": (setting("core_choice.by_default", "yes"),
+                               "the field core_choice.by_default is a string, not true or false"),
+    "choice_kinds_negative": (setting("core_choice.kinds", -1), "the field core_choice.kinds is -1, not a whole number from 0 to 4096"),
+    "core_cpu_above": (setting("core_choice.cores", [{"cpu": 4096, "kind": ""}]),
+                       "the field core_choice.cores[0].cpu is 4096, not a whole number from 0 to 4095"),
+    "core_without_kind": (setting("core_choice.cores", [{"cpu": 1}]), "no field core_choice.cores[0].kind"),
+    "core_kind_rank_0": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "kind_rank": 0}]),
+                         "the field core_choice.cores[0].kind_rank is 0, not a whole number from 1 to 4096"),
+    "core_interrupts_negative": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "interrupts": -1}]),
+                                 "the field core_choice.cores[0].interrupts is -1, not a whole number of 0 or more"),
+    "core_source_count_text": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "interrupt_sources": [{"name": "eth0", "count": "9"}]}]),
+                               "the field core_choice.cores[0].interrupt_sources[0].count is a string, not a whole number of 0 or more"),
+    "core_type_other": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "core_type": "turbo"}]),
+                        'the field core_choice.cores[0].core_type is a string, not "performance" or "efficient"'),
+    "core_capacity_fraction": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "capacity": 1.5}]),
+                               "the field core_choice.cores[0].capacity is 1.5, not a whole number of 0 or more"),
+    "core_efficiency_above": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "efficiency_class": 256}]),
+                              "the field core_choice.cores[0].efficiency_class is 256, not a whole number from 0 to 255"),
 }
 
 
@@ -864,6 +1049,165 @@ def records_at_the_limits_are_read():
     for command in (["show", "limits.json"], ["compare", "good.json", "limits.json"]):
         status, out, err = kelbo_sets(*command)
         expect(status == 0 and err == "" and "limits.json: 2 runs" in out, f"{command[0]}: status {status}, {err[:300]!r}")
+
+
+# What touched the runs, from their accounts, through the probe of kelbo-sets' own functions.
+
+def probe(*requests):
+    """The answers of the probe of what kelbo-sets makes of records (system_probe.cpp)."""
+    result = subprocess.run([*EMULATOR, env("SYSTEM_PROBE")], input="".join(json.dumps(x) + "\n" for x in requests),
+                            capture_output=True, text=True, timeout=600)
+    expect(result.returncode == 0, f"the probe: status {result.returncode}: {result.stderr}")
+    return [json.loads(x) for x in result.stdout.splitlines() if x.strip()]
+
+
+def account(wall, other=0.0, interrupts=0.0, steal=0.0, delay=0.0, user=None):
+    lost = max(other, delay) + interrupts + steal
+    return {"wall_seconds": wall, "user_seconds": wall - lost if user is None else user, "system_seconds": 0.0,
+            "run_delay_seconds": delay, "other_seconds": other, "interrupt_seconds": interrupts, "steal_seconds": steal}
+
+
+def core_entry(cpu, kind="capacity 1024", rank=1, sources=()):
+    return {"cpu": cpu, "kind": kind, "kind_rank": rank, "interrupts": sum(n for _, n in sources),
+            "interrupt_sources": [{"name": name, "count": n} for name, n in sources]}
+
+
+# Core 3 takes the disk's interrupts.
+CHOICE = {"by_default": True, "why": "", "kinds": 1,
+          "cores": [core_entry(2), core_entry(3, sources=[("virtio1-req.0", 5914576), ("virtio3-rx", 3785)])]}
+SLOWER_NAMED = {"by_default": False, "why": "named by --cpu", "kinds": 2,
+                "cores": [core_entry(1, "Cortex-A53, capacity 485", 2), core_entry(5, "Cortex-A72, capacity 1024", 1)]}
+
+
+def accounted(name, accounts, figures=None, load=(0.2, 0.3), resolution=0.01, **changes):
+    """A record of the runs ACCOUNTS (their FIGURES 2.40 s but where given), pinned to core 3."""
+    figures = figures or [2.4] * len(accounts)
+    fields = dict(cpu=3, core_choice=CHOICE, accounting={"resolution_seconds": resolution, "unreadable": []})
+    fields.update(changes)
+    r = base_record(figures, name, **fields)
+    for run, a in zip(r["runs"], accounts):
+        run["account"] = a
+    r["before"]["load_average"], r["after"]["load_average"] = [load[0]] * 3, [load[1]] * 3
+    # Windows' other processes on every core, which the base set measured here, are none.
+    r["after"]["other_cpu_seconds"] = None
+    with open(name, "w") as f:
+        json.dump(r, f)
+    return r
+
+
+QUIET_RUNS = [account(2.41, other=0.005)] * 10
+LOAD_NOTE = "the load average was 7.00 before the set and 8.00 after it: other programs ran, "
+LOAD_WARNINGS = ["the load average was 7.00 before the set: other programs were running; close them and wait until it "
+                 "is below 1", "the load average was 8.00 after the set, clearly more than the 1 that kelbo alone makes: "
+                 "something else ran too; make the set again on a quiet machine"]
+FIRST_RUN = "the first run took 2.90 s, 21 % more than the median of the others: "
+
+
+def version_1(r):
+    r["format_version"] = 1
+    for key in ("warm_ups", "accounting", "core_choice", "notes"):
+        del r[key]
+    for run in r["runs"]:
+        del run["account"]
+
+
+# name: (the record's accounts and its other fields; its state, the warnings of what touched
+# it, of the load and of the first run, its notes, the kind of its core)
+ACCOUNTED = {
+    "quiet_under_load": (dict(accounts=QUIET_RUNS, load=(7, 8)), "quiet", [],
+                         [LOAD_NOTE + "but none took more than 2 % of a run on core 3"], "capacity 1024, the machine's one kind"),
+    "busy_core": (dict(accounts=[account(2.42, other=1.21, delay=1.2)] * 10, load=(7, 8)), "disturbed",
+                  ["all 10 runs lost up to 50 % of their time to other processes on core 3: stop them, or choose another "
+                   "core with --cpu"], [LOAD_NOTE + "and the warnings say what of it touched core 3"], None),
+    "disk_interrupts_on_runs_3_to_5": (dict(accounts=QUIET_RUNS[:2] + [account(2.5, interrupts=0.3)] * 3 + QUIET_RUNS[:5]),
+                                       "disturbed",
+                                       ["runs 3\u20135 lost up to 12 % of their time to interrupts on core 3, which takes the "
+                                        "disk's (virtio1-req.0): choose another core with --cpu"], [], None),
+    "steal_on_runs_2_and_5": (dict(accounts=[QUIET_RUNS[0], account(2.5, steal=0.2), QUIET_RUNS[0], QUIET_RUNS[0],
+                                             account(2.5, steal=0.15)] + QUIET_RUNS[:5]), "disturbed",
+                              ["runs 2, 5 lost up to 8 % of their time to steal: the hypervisor gave core 3 to its other "
+                               "guests; make the set again when the host is quieter"], [], None),
+    # 2.5 % of the run, but no more than the counters' two steps: not judged. Without the steps, it is.
+    "within_the_counters_steps": (dict(accounts=[account(0.8, interrupts=0.02)] * 6, figures=[0.8] * 6), "quiet", [], [], None),
+    "without_a_resolution": (dict(accounts=[account(0.8, interrupts=0.02)] * 6, figures=[0.8] * 6, resolution=None),
+                             "disturbed", ["all 6 runs lost up to 2 % of their time to interrupts on core 3, which takes the "
+                                           "disk's (virtio1-req.0): choose another core with --cpu"], [], None),
+    # No accounts, or none of the core: the load average stands in for them, as a warning.
+    "version_1_record": (dict(accounts=QUIET_RUNS, load=(7, 8), change=version_1), "unknown", LOAD_WARNINGS, [], None),
+    "accounts_without_the_core": (dict(accounts=[dict(account(2.41), other_seconds=None, interrupt_seconds=None,
+                                                      steal_seconds=None, run_delay_seconds=None)] * 10, load=(7, 8)),
+                                  "unknown", LOAD_WARNINGS, [], None),
+    "first_run_lost_to_interrupts": (dict(accounts=[account(2.9, interrupts=0.5)] + QUIET_RUNS[:9],
+                                          figures=[2.9] + [2.4] * 9), "disturbed",
+                                     ["run 1 lost 17 % of its time to interrupts on core 3, which takes the disk's "
+                                      "(virtio1-req.0): choose another core with --cpu",
+                                      FIRST_RUN + "it lost 17 % of its time to interrupts on core 3; make the set again"],
+                                     [], None),
+    "first_run_waited": (dict(accounts=[account(2.95, user=2.4)] + QUIET_RUNS[:9], figures=[2.9] + [2.4] * 9), "quiet",
+                         [FIRST_RUN + "it waited 0.55 s neither running nor ready to run: for the disk or another device, "
+                          "perhaps to load the program; make the set again"], [], None),
+    "first_run_clean": (dict(accounts=[account(2.9)] + QUIET_RUNS[:9], figures=[2.9] + [2.4] * 9), "quiet",
+                        [FIRST_RUN + "the machine was still waking up (its clock, its caches); make the set again with a "
+                         "warm-up run (--warmup 1), or a longer one"], [], None),
+    "named_core_of_a_slower_kind": (dict(accounts=QUIET_RUNS, cpu=1, core_choice=SLOWER_NAMED), "quiet", [],
+                                    ["core 1, which --cpu names, is of a slower kind (Cortex-A53, capacity 485) than the "
+                                     "machine's fastest (Cortex-A72, capacity 1024, such as core 5): a comparison with "
+                                     "another machine's fastest cores compares the kinds as much as the machines"],
+                                    "Cortex-A53, capacity 485, not the fastest of 2 kinds"),
+}
+
+
+def of_what_touched(warnings):
+    return [w for w in warnings if " of their time to " in w or " of its time to " in w or "load average" in w or
+            w.startswith("the first run")]
+
+
+@case
+def warnings_from_what_touched_the_runs():
+    names = []
+    for name, (fields, *_) in ACCOUNTED.items():
+        fields = dict(fields)
+        change = fields.pop("change", None)
+        r = accounted(name + ".json", **fields)
+        if change:
+            change(r)
+            with open(name + ".json", "w") as f:
+                json.dump(r, f)
+        names.append(name + ".json")
+    for name, answer in zip(ACCOUNTED, probe(*({"record": n} for n in names))):
+        _, state, warnings, notes, kind = ACCOUNTED[name]
+        expect("error" not in answer, f"{name}: {answer}")
+        expect(answer["state"] == state and of_what_touched(answer["warnings"]) == warnings and answer["notes"] == notes,
+               f"{name}: {answer['state_text']}, warnings {of_what_touched(answer['warnings'])}, notes {answer['notes']}")
+        expect(kind is None or answer["kind"] == kind, f"{name}: kind {answer['kind']}")
+    # A version 1 record reads, and shows.
+    status, out, err = kelbo_sets("show", "version_1_record.json")
+    expect(status == 0 and out.startswith("version_1_record.json: 10 runs of kelbo 20 3\n"), f"{status} {out} {err}")
+
+
+# two records: whether they ran on cores of different kinds, or None where it is not known
+KINDS = {
+    "one_machine_one_kind": ("quiet_under_load.json", "busy_core.json", False),
+    "the_fastest_against_a_slower": ("quiet_under_load.json", "named_core_of_a_slower_kind.json", True),
+    "a_record_without_kinds": ("quiet_under_load.json", "version_1_record.json", None),
+}
+
+
+@case
+def kinds_of_the_cores_compared():
+    for name in ("quiet_under_load", "busy_core", "version_1_record"):
+        fields = dict(ACCOUNTED[name][0])
+        change = fields.pop("change", None)
+        r = accounted(name + ".json", **fields)
+        if change:
+            change(r)
+            with open(name + ".json", "w") as f:
+                json.dump(r, f)
+    # Another machine, whose core 1 is of its slower kind.
+    accounted("named_core_of_a_slower_kind.json", QUIET_RUNS, cpu=1, core_choice=SLOWER_NAMED,
+              machine=dict(load("quiet_under_load.json")["machine"], processor="Rockchip RK3399"))
+    for (name, (a, b, want)), answer in zip(KINDS.items(), probe(*({"kinds": [a, b]} for a, b, _ in KINDS.values()))):
+        expect(answer == {"different": want}, f"{name}: {answer}, want {want}")
 
 
 # show and compare, on records of known figures.
