@@ -269,6 +269,29 @@ def child_left_running_ends_with_its_run():
     expect(gone(grandchild()), f"the run's own child {grandchild()} still runs")
 
 
+# a grandchild that left the run's process group and holds its output for ten minutes, and
+# what the run does then: the status and the runs recorded
+ESCAPED_GRANDCHILD = {
+    "run_ends": ("escape", 0, [0.3, 0.5, 0.3]),
+    "ctrl_c": ("escape INT", 130, [0.3]),
+}
+
+
+@case
+def child_out_of_the_group_holds_up_nothing():
+    if WINDOWS:
+        raise Skip("a Windows run cannot leave its job object")
+    for name, (line, want, recorded) in ESCAPED_GRANDCHILD.items():
+        try:
+            status, out, err = scripted_set([report(0.3), line, report(0.3)])
+        finally:
+            if os.path.exists("grandchild"):
+                os.kill(grandchild(), 9)
+                os.remove("grandchild")
+        expect(status == want and seconds(load()) == recorded, f"{name}: {status}: {err}")
+        os.remove("set.json")
+
+
 @case
 def endless_output_stops_the_set():
     status, out, err = scripted_set([report(0.3), "flood", report(0.3)])
