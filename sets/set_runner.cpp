@@ -83,23 +83,15 @@ std::string default_output(const set_options& o)
 	return "kelbo-sets-" + std::to_string(o.fib_arg) + "-" + std::to_string(o.repets) + "-" + compact + ".json";
 }
 
-// What a run's output was, shown in a message: its bytes escaped, cut short.
+// What a run's output was, shown in a message: cut short, escaped as a record's text is.
 std::string shown(const std::string& output)
 {
-	std::string s;
-	for (char c : output.substr(0, 200)) {
-		if (c == '\r')
-			s += "\\r";
-		else if (c == '\n')
-			s += "\\n";
-		else if (static_cast<unsigned char>(c) < 32)
-			s += '?';
-		else
-			s += c;
-	}
-	if (output.size() > 200)
-		s += "...";
-	return s.empty() ? "nothing" : "\"" + s + "\"";
+	if (output.empty())
+		return "nothing";
+	// Appended piece by piece: GCC 12 takes "\"" + a string for an overlapping copy.
+	std::string s = "\"";
+	s.append(escaped(output.substr(0, 200))).append(output.size() > 200 ? "..." : "").append("\"");
+	return s;
 }
 
 bool precise_enough(const std::vector<double>& seconds, double percent, double& width)

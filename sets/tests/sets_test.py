@@ -207,6 +207,26 @@ def almost_report_lines_stop_the_set():
         os.remove("set.json")
 
 
+# a run's output: how the message that stops the set shows it, escaped as a record's text
+OUTPUT_SHOWN = {
+    "escape_sequence": (b"\x1b]0;pwned\x07\x1b[31m", "\\x1b]0;pwned\\x07\\x1b[31m"),
+    "tab_and_delete": (b"a\tb\x7fc", "a\\tb\\x7fc"),
+    "c1_control": ("a\u009b31m".encode(), "a\\u009b31m"),
+    "not_utf8": (b"a\xffb", "a\\xffb"),
+}
+
+
+@case
+def run_output_is_shown_escaped():
+    for name, (printed, shown) in OUTPUT_SHOWN.items():
+        with open("script", "wb") as f:
+            f.write(b"print " + printed + b"\n")
+        status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "set.json", "--kelbo", env("STAND_IN"),
+                                      *launcher(), extra_env={"KELBO_SETS_SCRIPT": "script"})
+        expect(status == 1 and f'run 1: kelbo printed "{shown}", not the one report line of 20 3' in err and
+               raw_controls(err) == [], f"{name}: {status} {err!r}")
+
+
 @case
 def killed_run_stops_the_set():
     status, out, err = scripted_set([report(0.3), "kill"])
