@@ -445,6 +445,10 @@ std::string content_of(const std::string& path, const std::string& shown_path)
 // record may be.
 json parsed(const std::string& content)
 {
+	// nlohmann's parser takes a NUL byte for the end of its input: what follows one would pass
+	// unread. No JSON holds one.
+	if (const auto nul = content.find('\0'); nul != std::string::npos)
+		throw record_error("not JSON (byte " + std::to_string(nul + 1) + ")");
 	json j;
 	bounded_builder builder(j);
 	if (json::sax_parse(content, &builder))

@@ -782,6 +782,8 @@ BROKEN = {
     "empty_file": ("", "truncated JSON (byte 1)"),
     "truncated": (None, "truncated JSON"),
     "a_list": ("[1, 2]\n", "not a record: its JSON is not an object"),
+    "nul_after_the_record": (lambda r: raw_json(r) + "\0{", "not JSON (byte "),
+    "nul_before_the_end": ('{"format": "kelbo-sets record"\0}', "not JSON (byte 31)"),
     "another_format": ('{"runs": []}\n', 'not a record of kelbo-sets: no "format": "kelbo-sets record"'),
     # What cannot be read, with the system's reason.
     "missing": (File(lambda: None), "cannot be read: No such file or directory"),
