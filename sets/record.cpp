@@ -179,7 +179,11 @@ std::string number_text(const json& v)
 		return std::to_string(v.get<std::int64_t>());
 	char text[32];
 	const auto end = std::to_chars(text, text + sizeof text, v.get<double>()).ptr;
-	return std::string(text, end);
+	std::string number(text, end);
+	// A whole number written with a fraction (20.0, 2e1) is shown as one, not as the 20 it is not.
+	if (number.find_first_of(".e") == std::string::npos)
+		number += ".0";
+	return number;
 }
 
 // What a value is, for a message of a wrong one: a number by its value, else its kind.

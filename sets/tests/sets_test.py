@@ -818,6 +818,8 @@ BROKEN = {
     "fib_arg_wrapped": (setting("pair.fib_arg", 4294967321), "the field pair.fib_arg is 4294967321, not a whole number from 0 to 10000"),
     "fib_arg_above": (setting("pair.fib_arg", 10001), "the field pair.fib_arg is 10001, not a whole number from 0 to 10000"),
     "fib_arg_fraction": (setting("pair.fib_arg", 20.5), "the field pair.fib_arg is 20.5, not a whole number from 0 to 10000"),
+    "fib_arg_whole_fraction": (setting("pair.fib_arg", 20.0), "the field pair.fib_arg is 20.0, not a whole number from 0 to 10000"),
+    "cores_exponent": (setting("machine.cores", raw("4e0")), "the field machine.cores is 4.0, not a whole number from 1 to 4294967295"),
     "repets_0": (setting("pair.repets", 0), "the field pair.repets is 0, not a whole number from 1 to 2147483647"),
     "repets_wrapped": (setting("pair.repets", 2147483648), "the field pair.repets is 2147483648, not a whole number from 1 to 2147483647"),
     "complete_text": (setting("complete", "yes"), "the field complete is a string, not true or false"),
