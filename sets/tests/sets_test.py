@@ -963,6 +963,17 @@ def compare_shows_no_difference_on_the_same_figures():
 
 
 @case
+def figures_near_the_largest_double_keep_their_median():
+    # Their sum is beyond a double: the median of two of them is still between them.
+    base_record([1.5e308, 1.7e308], "a.json")
+    base_record([1.7e308, 1.5e308], "b.json")
+    status, out, err = kelbo_sets("show", "a.json")
+    expect(status == 0 and "inf" not in out and "nan" not in out, out)
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 0 and "ratio 1.000 (95 % CI none), ratio of the medians 1.000;" in out, out)
+
+
+@case
 def compare_refuses_different_pairs():
     base_record(A, "a.json")
     base_record(A, "b.json", pair={"fib_arg": 21, "repets": 3})
