@@ -982,6 +982,28 @@ def compare_refuses_different_pairs():
            "pairs measure different work and are not compared\n", f"{status} {err!r}")
 
 
+# records compared, z.json among them, which holds a run of 0.00 s
+NO_TIME = {
+    "first": ["z.json", "a.json"],
+    "second": ["a.json", "z.json"],
+    "third": ["a.json", "b.json", "z.json"],
+    "markdown": ["--markdown", "a.json", "b.json", "z.json"],
+    "svg": ["--svg", "sets.svg", "a.json", "b.json", "z.json"],
+}
+
+
+@case
+def compare_refuses_runs_of_no_time():
+    base_record(A, "a.json")
+    base_record(list(reversed(A)), "b.json")
+    base_record([2.4, 0.0, 2.4], "z.json")
+    for name, args in NO_TIME.items():
+        status, out, err = kelbo_sets("compare", *args)
+        expect(status == 1 and out == "" and err == "kelbo-sets: z.json: a run of 0.00 s has no speed to compare: "
+               "choose a pair that runs longer\n", f"{name}: {status} {out!r} {err!r}")
+        expect(not os.path.exists("sets.svg"), f"{name}: a picture was written")
+
+
 @case
 def compare_notes_different_programs():
     r = base_record(A, "a.json")
