@@ -2,13 +2,16 @@
 // Every error is an exception, caught here: a message naming what is wrong, and the exit
 // status of the manual (2 for a command line it does not take, 1 for any other error).
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "escaped_text.h"
 #include "files.h"
 #include "json_output.h"
 #include "record.h"
@@ -21,6 +24,19 @@
 using namespace kelbo_sets;
 
 namespace {
+
+// The picture that --svg names must not replace one of the records it is drawn from, by any
+// name of that file (--force allows the replacing of a picture, not of a record).
+void check_picture_is_no_record(const command_line& c)
+{
+	for (const std::string& f : c.files) {
+		std::error_code error;
+		if (f == c.svg || std::filesystem::equivalent(c.svg, f, error))
+			throw std::runtime_error("--svg " + escaped(c.svg) + " names the record " + escaped(f) + ", which " +
+			                         (c.what == command::show ? "show" : "compare") +
+			                         " reads: the picture would replace it; give the picture another name");
+	}
+}
 
 std::vector<named_record> read_records(const std::vector<std::string>& files)
 {
@@ -47,6 +63,7 @@ int dispatch(const std::vector<std::string>& args)
 		// The picture's file is checked before anything is printed, as run checks its record's.
 		std::optional<replaced_file> picture;
 		if (!c.svg.empty()) {
+			check_picture_is_no_record(c);
 			picture.emplace(c.svg, c.force);
 			picture->stage("");
 		}

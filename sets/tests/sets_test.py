@@ -1534,6 +1534,31 @@ def svg_renders_a_point_per_run():
         expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "rsvg-convert made no PNG")
 
 
+# a name for the picture that is another name of the record a.json: the command, how the
+# name is made, or None where it is a.json itself
+SVG_OVER_A_RECORD = {
+    "show_same_name": ("show", None),
+    "compare_same_name": ("compare", None),
+    "another_spelling": ("compare", lambda: "./a.json"),
+    "hard_link": ("show", lambda: os.link("a.json", "hard.json") or "hard.json"),
+}
+
+
+@case
+def svg_never_replaces_a_record():
+    for name, (command, make) in SVG_OVER_A_RECORD.items():
+        base_record(A, "a.json")
+        base_record(A, "b.json")
+        picture = make() if make else "a.json"
+        records = ["a.json"] if command == "show" else ["b.json", "a.json"]
+        status, out, err = kelbo_sets(command, "--svg", picture, "--force", *records)
+        expect(status == 1 and out == "" and err.startswith(f"kelbo-sets: --svg {picture} names the record a.json, "),
+               f"{name}: {status} {err!r}")
+        expect(seconds(load("a.json")) == A, f"{name}: a.json is no longer the record")
+        if os.path.exists("hard.json"):
+            os.remove("hard.json")
+
+
 # The real kelbo.
 
 @case
