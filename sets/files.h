@@ -47,9 +47,14 @@ private:
 // Writes all of TEXT to the standard output, unbuffered; throws std::runtime_error if it cannot.
 void write_standard_output(const std::string& text);
 
+// Which of the standard files were closed when the program started.
+struct closed_standard_files {
+	bool input = false, output = false, error = false;
+};
+
 // Opens the null device on each of the standard input, output and error that is closed, so
-// that no file this program opens takes its place and receives its messages.
-void open_closed_standard_files();
+// that no file this program opens takes its place and receives its messages; says which.
+closed_standard_files open_closed_standard_files();
 
 // The system's text for an error code of Windows (GetLastError), without its full stop.
 std::string windows_error_text(unsigned long code);

@@ -155,11 +155,13 @@ void write_standard_output(const std::string& text)
 	}
 }
 
-void open_closed_standard_files()
+closed_standard_files open_closed_standard_files()
 {
+	closed_standard_files closed;
 	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
 		if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
 			continue;
+		(fd == STDIN_FILENO ? closed.input : fd == STDOUT_FILENO ? closed.output : closed.error) = true;
 		// The lowest free number: FD itself, since those below it are open.
 		const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
 		if (null < 0)
@@ -171,6 +173,7 @@ void open_closed_standard_files()
 				throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(errno));
 		}
 	}
+	return closed;
 }
 
 void use_utf8_console()

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <utility>
+#include <tuple>
 
 #include <fcntl.h>
 #include <io.h>
@@ -154,18 +154,22 @@ void write_standard_output(const std::string& text)
 		throw std::runtime_error("cannot write to standard output: " + windows_error_text(GetLastError()));
 }
 
-void open_closed_standard_files()
+closed_standard_files open_closed_standard_files()
 {
 	// The records are written through handles of their own, which no C runtime descriptor
 	// shares: only the text streams need somewhere to go, the null device as on POSIX.
-	const std::pair<std::FILE*, const char*> streams[] = {{stdin, "r"}, {stdout, "w"}, {stderr, "w"}};
-	for (const auto& [stream, mode] : streams) {
+	closed_standard_files closed;
+	const std::tuple<std::FILE*, const char*, bool*> streams[] = {
+		{stdin, "r", &closed.input}, {stdout, "w", &closed.output}, {stderr, "w", &closed.error}};
+	for (const auto& [stream, mode, was_closed] : streams) {
 		const int fd = _fileno(stream);
 		if (fd >= 0 && _get_osfhandle(fd) >= 0)
 			continue;
+		*was_closed = true;
 		if (!std::freopen("NUL", mode, stream))
 			throw std::runtime_error(std::string("cannot open NUL: ") + std::strerror(errno));
 	}
+	return closed;
 }
 
 namespace {

@@ -46,7 +46,7 @@ std::vector<named_record> read_records(const std::vector<std::string>& files)
 	return records;
 }
 
-int dispatch(const std::vector<std::string>& args)
+int dispatch(const std::vector<std::string>& args, const closed_standard_files& closed)
 {
 	const command_line c = read_command_line(args);
 	switch (c.what) {
@@ -57,6 +57,9 @@ int dispatch(const std::vector<std::string>& args)
 		std::cout << "kelbo-sets " << kelbo_sets_version << "\n";
 		break;
 	case command::run:
+		// Its stand-in, the null device, would take the record and lose it.
+		if (c.set.output == "-" && closed.output)
+			throw std::runtime_error("standard output is closed: -o - has nowhere to write the record");
 		return run_set(c.set);
 	case command::show:
 	case command::compare: {
@@ -110,8 +113,8 @@ int main(int argc, char** argv)
 {
 	use_utf8_console();
 	try {
-		open_closed_standard_files();
-		return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+		const closed_standard_files closed = open_closed_standard_files();
+		return dispatch(std::vector<std::string>(argv + 1, argv + argc), closed);
 	} catch (const usage_error& e) {
 		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text();
 		return 2;

@@ -488,6 +488,17 @@ def closed_standard_output_takes_no_file():
 
 
 @case
+def record_to_a_closed_standard_output_is_refused():
+    if WINDOWS:
+        raise Skip("wine gives a closed standard output a handle, which fails every write: the record's write fails "
+                   "there, at the set's end")
+    status, out, err = scripted_set([report(0.3)] * 2, output="-", close=[1], stdout=None)
+    expect(status == 1 and err == "kelbo-sets: standard output is closed: -o - has nowhere to write the record\n",
+           f"status {status}, {err!r}")
+    expect(runs_made() == 0, "it ran before the error")
+
+
+@case
 def summary_that_cannot_be_written_is_an_error():
     if not os.path.exists("/dev/full"):
         raise Skip("no /dev/full here")
