@@ -13,7 +13,8 @@ std::optional<std::string> own_folder();
 std::optional<std::string> find_on_path(const std::string& name);
 
 // A file that is always whole: each save writes its text into a temporary file beside it
-// (its folder, its name with a dot before and the process's number and .tmp after), flushes
+// (its folder, its name with a dot before and the process's number and .tmp after, the name
+// cut short where the whole would be longer than the folder takes, POSIX), flushes
 // that to the disk and renames it over the file. A new file has the mode that the user's
 // umask gives one.
 class replaced_file {

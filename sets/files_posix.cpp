@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -47,13 +48,20 @@ std::optional<std::string> find_on_path(const std::string& name)
 
 namespace {
 
-// The temporary file of PATH: beside it, hidden, named for this process.
+// The temporary file of PATH: beside it, hidden, named for this process; a name near the
+// longest that its folder takes is cut short in it, so that the record's own name still fits.
 std::string temporary_of(const std::string& path)
 {
 	const auto slash = path.rfind('/');
 	const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-	return folder + "." + name + "." + std::to_string(getpid()) + ".tmp";
+	std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	// Appended piece by piece: GCC 12 takes "." + std::to_string(n) for an overlapping copy.
+	std::string end = ".";
+	end.append(std::to_string(getpid())).append(".tmp");
+	const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+	if (longest > 0 && 1 + name.size() + end.size() > static_cast<std::size_t>(longest))
+		name.resize(static_cast<std::size_t>(std::max(1L, longest - 1 - static_cast<long>(end.size()))));
+	return folder + "." + name + end;
 }
 
 std::runtime_error cannot_write(const std::string& path, int error)

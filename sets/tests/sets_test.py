@@ -389,6 +389,16 @@ def existing_output_is_refused_before_any_run():
         expect(mode == 0o666 & ~umask, f"mode {mode:o}, want a new file's {0o666 & ~umask:o}")
 
 
+@case
+def longest_file_name_takes_the_record():
+    if WINDOWS:
+        raise Skip("the ANSI functions of Windows take a path of 260 characters at most, and this folder's is longer")
+    # 255 bytes, the most that a Linux file system takes: its temporary file's name is cut short.
+    name = "r" * 250 + ".json"
+    status, out, err = scripted_set([report(0.3)] * 2, output=name)
+    expect(status == 0 and seconds(load(name)) == [0.3, 0.3], f"status {status}: {err}")
+
+
 # a name that cannot take a record: the options beside it, the start of the message, POSIX only
 UNWRITABLE = {
     "missing_folder": ("no-such-folder/set.json", [], "cannot write no-such-folder/set.json: ", False),
