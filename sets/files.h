@@ -1,6 +1,7 @@
 // The files kelbo-sets finds and writes.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,15 @@ std::optional<std::string> own_folder();
 
 // The program file NAME in a folder of PATH, as the system would start it.
 std::optional<std::string> find_on_path(const std::string& name);
+
+// PATH as this program's own paths are, in the narrow text that the system's functions take:
+// POSIX its bytes; Windows the ANSI code page, as the command line and the A functions give
+// it (the C++ library's string() of a Windows path would be UTF-8).
+std::string narrow_path(const std::filesystem::path& path);
+
+// A path of this program's, as a record's UTF-8 text: POSIX its bytes as they are (a record
+// writes U+FFFD for those that are not UTF-8); Windows from the ANSI code page.
+std::string path_as_utf8(const std::string& path);
 
 // A file that is always whole: each save writes its text into a temporary file beside it
 // (its folder, its name with a dot before and the process's number and .tmp after, the name

@@ -46,6 +46,16 @@ std::optional<std::string> find_on_path(const std::string& name)
 	return std::nullopt;
 }
 
+std::string narrow_path(const std::filesystem::path& path)
+{
+	return path.string();
+}
+
+std::string path_as_utf8(const std::string& path)
+{
+	return path;
+}
+
 namespace {
 
 // The temporary file of PATH: beside it, hidden, named for this process; a name near the

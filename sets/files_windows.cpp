@@ -36,6 +36,35 @@ std::optional<std::string> find_on_path(const std::string& name)
 	return std::string(buffer, n);
 }
 
+std::string narrow_path(const std::filesystem::path& path)
+{
+	const std::wstring& wide = path.native();
+	if (wide.empty())
+		return {};
+	const int size = static_cast<int>(wide.size());
+	const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+	std::string text(static_cast<std::size_t>(std::max(n, 0)), '\0');
+	if (n <= 0 || WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), n, nullptr, nullptr) != n)
+		throw std::runtime_error("a path that the ANSI code page cannot hold: " + windows_error_text(GetLastError()));
+	return text;
+}
+
+std::string path_as_utf8(const std::string& path)
+{
+	if (path.empty())
+		return path;
+	const int size = static_cast<int>(path.size());
+	const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+	std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+	if (n <= 0 || MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), n) != n)
+		return path;
+	const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+	std::string text(static_cast<std::size_t>(std::max(m, 0)), '\0');
+	if (m <= 0 || WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, text.data(), m, nullptr, nullptr) != m)
+		return path;
+	return text;
+}
+
 std::string windows_error_text(unsigned long code)
 {
 	char* text = nullptr;

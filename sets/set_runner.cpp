@@ -50,7 +50,7 @@ std::string normalised(const fs::path& path)
 	const fs::path absolute = fs::absolute(path);
 	std::error_code error;
 	const fs::path folder = fs::canonical(absolute.parent_path(), error);
-	return error ? absolute.lexically_normal().string() : (folder / absolute.filename()).string();
+	return narrow_path(error ? absolute.lexically_normal() : folder / absolute.filename());
 }
 
 std::string find_kelbo(const std::string& given)
@@ -175,8 +175,11 @@ int run_set(const set_options& o)
 	r.repets = o.repets;
 	r.launcher = o.launcher;
 	const std::string program_path = find_kelbo(o.kelbo);
-	r.ran.path = program_path;
-	r.ran.size = fs::file_size(program_path);
+	r.ran.path = path_as_utf8(program_path);
+	std::error_code size_error;
+	r.ran.size = fs::file_size(program_path, size_error);
+	if (size_error)
+		throw std::runtime_error("cannot read the size of " + escaped(program_path) + ": " + size_error.message());
 	try {
 		r.ran.sha256 = sha256_of_file(program_path);
 	} catch (const std::runtime_error&) {

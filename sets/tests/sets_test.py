@@ -326,6 +326,8 @@ def endless_output_stops_the_set():
 KELBO_PATHS = {
     "dot": ("./here", "here"),
     "dot_dot": ("here/../here", "here"),
+    # A letter that Windows' ANSI code pages hold, as a user's folder may.
+    "not_ascii": ("zo\u00eb", "zo\u00eb"),
 }
 
 # folders whose names sha256sum would escape, which no Windows name holds
