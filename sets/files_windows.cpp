@@ -94,6 +94,15 @@ std::runtime_error cannot_write(const std::string& path, DWORD error)
 	return std::runtime_error("cannot write " + escaped(path) + ": " + windows_error_text(error));
 }
 
+// Whether PATH is a DOS device's name (CON, NUL, COM1, in any folder), which the
+// system takes for the device, whose full path it gives as \\.\NAME.
+bool names_a_device(const std::string& path)
+{
+	char full[MAX_PATH];
+	const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+	return n >= 4 && n < sizeof full && std::string(full, 4) == "\\\\.\\";
+}
+
 bool written_whole(HANDLE file, const std::string& text)
 {
 	std::size_t at = 0;
@@ -114,6 +123,11 @@ replaced_file::replaced_file(const std::string& path, bool force)
 {
 	if (path.empty() || path.find_last_of("\\/:") == path.size() - 1)
 		throw std::runtime_error("cannot write " + escaped(path) + ": it names no file");
+	const auto no_regular_file = [&] {
+		return std::runtime_error("cannot write " + escaped(path) + ": it is not a regular file (a folder or a device)");
+	};
+	if (names_a_device(path))
+		throw no_regular_file();
 	const DWORD attributes = GetFileAttributesA(path.c_str());
 	if (attributes == INVALID_FILE_ATTRIBUTES) {
 		const DWORD error = GetLastError();
@@ -130,7 +144,7 @@ replaced_file::replaced_file(const std::string& path, bool force)
 		CloseHandle(h);
 	}
 	if (!regular)
-		throw std::runtime_error("cannot write " + escaped(path) + ": it is not a regular file (a folder or a device)");
+		throw no_regular_file();
 	if (!force)
 		throw std::runtime_error(escaped(path) + " exists: give another name, or --force to overwrite it");
 }

@@ -401,12 +401,15 @@ def longest_file_name_takes_the_record():
     expect(status == 0 and seconds(load(name)) == [0.3, 0.3], f"status {status}: {err}")
 
 
-# a name that cannot take a record: the options beside it, the start of the message, POSIX only
+# a name that cannot take a record: the options beside it, the start of the message, the
+# system that has it (None: both)
 UNWRITABLE = {
-    "missing_folder": ("no-such-folder/set.json", [], "cannot write no-such-folder/set.json: ", False),
-    "folder": ("folder", ["--force"], "cannot write folder: it is not a regular file", False),
-    "fifo": ("fifo", ["--force"], "cannot write fifo: it is not a regular file", True),
-    "device": ("/dev/full", ["--force"], "cannot write /dev/full: it is not a regular file", True),
+    "missing_folder": ("no-such-folder/set.json", [], "cannot write no-such-folder/set.json: ", None),
+    "folder": ("folder", ["--force"], "cannot write folder: it is not a regular file", None),
+    "fifo": ("fifo", ["--force"], "cannot write fifo: it is not a regular file", "posix"),
+    "device": ("/dev/full", ["--force"], "cannot write /dev/full: it is not a regular file", "posix"),
+    "console": ("CON", [], "cannot write CON: it is not a regular file", "windows"),
+    "console_forced": ("CON", ["--force"], "cannot write CON: it is not a regular file", "windows"),
 }
 
 
@@ -414,8 +417,8 @@ UNWRITABLE = {
 def unwritable_output_is_an_error_before_any_run():
     os.mkdir("folder")
     os.mkfifo("fifo")
-    for name, (output, options, message, posix_only) in UNWRITABLE.items():
-        if posix_only and WINDOWS or output.startswith("/dev/") and not os.path.exists(output):
+    for name, (output, options, message, system) in UNWRITABLE.items():
+        if system == ("posix" if WINDOWS else "windows") or output.startswith("/dev/") and not os.path.exists(output):
             continue
         status, out, err = scripted_set([report(0.3)], *options, output=output)
         expect(status == 1 and err.startswith("kelbo-sets: " + message), f"{name}: {status} {err}")
