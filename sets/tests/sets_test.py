@@ -190,6 +190,7 @@ ALMOST = {
     "negative_figure": " 3 iteracji fib(20) trwalo -0.010000 sek. \\r\\n",
     "sign_in_the_decimals": " 3 iteracji fib(20) trwalo 0.-10000 sek. \\r\\n",
     "no_decimals": " 3 iteracji fib(20) trwalo 1 sek. \\r\\n",
+    "leading_zero": " 3 iteracji fib(20) trwalo 00.310000 sek. \\r\\n",
     "trailing_text": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\nx",
     "two_lines": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n",
     "empty": "",
