@@ -677,6 +677,12 @@ USAGE = {
     "json_value": ["compare", "--json=yes", "a.json", "b.json"],
     "run_json": ["run", "20", "3", "--json"],
     "precision_max_runs_5": ["run", "20", "3", "-n", "3", "--precision", "1%", "--max-runs", "5"],
+    # Each shown in the message as a visible escape, as a record's text is.
+    "command_of_controls": ["r\x1b[2Jun"],
+    "option_of_controls": ["run", "20", "3", "--fast\x1b]0;pwned\x07"],
+    "option_value_of_controls": ["show", "--markdown=\x1b[31m", "a.json"],
+    "number_of_controls": ["run", "2\t0", "3"],
+    "precision_of_controls": ["run", "20", "3", "--precision", "1\u009b%"],
 }
 
 
@@ -686,6 +692,9 @@ def usage_errors():
         status, out, err = kelbo_sets(*args)
         expect(status == 2 and err.startswith("kelbo-sets: ") and "usage: kelbo-sets run" in err and out == "",
                f"{name}: status {status}, {err!r}")
+        expect(raw_controls(err) == [], f"{name}: a control character as it is: {err!r}")
+    status, out, err = kelbo_sets("run", "2\n0", "3")
+    expect(status == 2 and err.startswith("kelbo-sets: FIB_ARG is '2\\n0', not a whole number"), f"a line end: {err!r}")
     status, out, err = kelbo_sets("--help")
     expect(status == 0 and out.startswith("usage: kelbo-sets run FIB_ARG REPETS") and err == "", f"--help {status}")
 
