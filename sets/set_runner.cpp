@@ -194,6 +194,9 @@ int run_set(const set_options& o)
 	r.cpu = o.cpu ? *o.cpu : last;
 	if (r.cpu < 0)
 		throw std::runtime_error("no core to pin kelbo to: the system tells none; name one with --cpu N");
+	if (last >= 0 && r.cpu > last && static_cast<unsigned>(r.cpu) < core_count())
+		throw std::runtime_error("core " + std::to_string(r.cpu) + " is beyond the cores that kelbo-sets may run on, " +
+		                         "as taskset or the like set them: the last it may run on is " + std::to_string(last));
 	if (last >= 0 && r.cpu > last)
 		throw std::runtime_error("there is no core " + std::to_string(r.cpu) + " to pin kelbo to: the last is " +
 		                         std::to_string(last) + ", and the cores are numbered from 0");

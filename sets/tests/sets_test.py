@@ -570,6 +570,16 @@ def missing_core_is_an_error_before_any_run():
 
 
 @case
+def core_beyond_the_allowed_ones_says_so():
+    if WINDOWS or not shutil.which("taskset") or (os.cpu_count() or 1) < 2:
+        raise Skip("this needs taskset (util-linux) and two cores")
+    status, out, err = scripted_set([report(0.3)], "--cpu", "1", prefix=["taskset", "-c", "0"])
+    expect(status == 1 and "core 1 is beyond the cores that kelbo-sets may run on, as taskset or the like set them: "
+           "the last it may run on is 0\n" in err, f"{status} {err}")
+    expect(runs_made() == 0 and not os.path.exists("set.json"), "it ran, or wrote a record")
+
+
+@case
 def warnings_first_run_and_outliers():
     figures = [2.60, 2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41, 2.40]
     status, out, err = scripted_set([report(f) for f in figures])
