@@ -1020,6 +1020,18 @@ def figures_near_the_largest_double_keep_their_median():
 
 
 @case
+def one_run_and_no_reason_read_plainly():
+    base_record(A, "a.json")
+    base_record([2.4], "one.json", complete=False, stopped="")
+    status, out, err = kelbo_sets("show", "one.json")
+    expect(status == 0 and out.startswith("one.json: 1 run of kelbo 20 3, incomplete\n"), out)
+    status, out, err = kelbo_sets("compare", "one.json", "a.json")
+    expect(status == 0 and "note: one.json is incomplete\nagainst one.json, 1 run of kelbo 20 3, median 2.40 s:" in out, out)
+    status, out, err = kelbo_sets("compare", "a.json", "one.json")
+    expect(status == 0 and "\none.json: 1 run, median 2.40 s; " in out, out)
+
+
+@case
 def compare_refuses_different_pairs():
     base_record(A, "a.json")
     base_record(A, "b.json", pair={"fib_arg": 21, "repets": 3})
