@@ -528,6 +528,27 @@ def summary_that_cannot_be_written_is_an_error():
     expect(status == 1 and err == "kelbo-sets: cannot write to standard output\n", f"show: {status} {err!r}")
 
 
+def into_a_pipe_nobody_reads(*args, **options):
+    """ARGS as scripted_set takes them, their standard output a pipe whose reading end is closed."""
+    reading, writing = os.pipe()
+    os.close(reading)
+    try:
+        return scripted_set(*args, stdout=writing, **options)
+    finally:
+        os.close(writing)
+
+
+@case
+def pipe_that_nobody_reads_ends_it_by_sigpipe():
+    if WINDOWS:
+        raise Skip("Windows has no SIGPIPE: a write into such a pipe fails, which kelbo-sets says with status 1")
+    status, out, err = into_a_pipe_nobody_reads([report(0.3)] * 2)
+    expect(status == -13 and err == "", f"status {status}, {err!r}")
+    expect(load()["complete"] is True and seconds(load()) == [0.3, 0.3], "the record's file is not whole")
+    status, out, err = into_a_pipe_nobody_reads([report(0.3)] * 2, output="-")
+    expect(status == -13 and err == "" and runs_made() == 2, f"-o -: status {status}, {err!r}")
+
+
 # the runs of a set whose record goes to standard output: the runs recorded, the status
 TO_STANDARD_OUTPUT = {
     "whole": ([report(0.3), report(0.3)], [0.3, 0.3], 0),
