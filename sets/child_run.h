@@ -28,8 +28,9 @@ struct child_result {
 
 // Runs ARGV (ARGV[0] searched on PATH where it names no folder), pinned to core CPU unless
 // CPU is negative; reads at most LIMIT bytes of its output, and ends it when it prints more.
-// When it ends, what it left running is ended too. Its account reads the core's counters
-// just before it starts and as soon as it has ended.
+// When it ends, what it left running is ended too; a process that left its group (POSIX
+// setsid) is not waited for. Its account reads the core's counters just before it starts and
+// as soon as it has ended.
 child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_t limit);
 
 // A request from outside to stop the set: what it was, in the record's words, and the exit

@@ -94,6 +94,11 @@ void end_group(pid_t pid)
 	kill(-pid, SIGKILL);
 }
 
+// Once the program has ended and its group with it, the output is read until it closes or
+// stays quiet this long: only a process that left the group (setsid) can hold it open longer,
+// and waiting for it would hold up the set, a Ctrl-C included, for as long as it runs.
+constexpr int quiet_after_the_end_ms = 100;
+
 }  // namespace
 
 void catch_stop_requests()
@@ -256,12 +261,19 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 			has_ended(pid, true);
 			continue;
 		}
-		if (poll(fds, watched, -1) < 0) {
+		const int ready = poll(fds, watched, ended && reading ? quiet_after_the_end_ms : -1);
+		if (ready < 0) {
 			if (errno == EINTR)
 				continue;
 			failed = std::string("cannot wait for its output: ") + std::strerror(errno);
 			end_group(pid);
 			break;
+		}
+		if (ready == 0) {
+			// What the run printed is in the pipe by its end; a process outside its group holds it.
+			reading = false;
+			close(output[0]);
+			continue;
 		}
 		drain_wake();
 		if (!reading || fds[0].revents == 0)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "escaped_text.h"
 #include "run_limits.h"
 #include "statistics.h"
 
@@ -43,7 +44,7 @@ int whole_number(const std::string& text, const std::string& what, long low, lon
 	errno = 0;
 	const long value = digits ? std::strtol(text.c_str(), nullptr, 10) : 0;
 	if (!digits || errno != 0 || value < low || value > high)
-		throw usage_error(what + " is " + (text.empty() ? "empty" : "'" + text + "'") + ", not a whole number from " +
+		throw usage_error(what + " is " + (text.empty() ? "empty" : "'" + escaped(text) + "'") + ", not a whole number from " +
 		                  std::to_string(low) + " to " + std::to_string(high));
 	return static_cast<int>(value);
 }
@@ -56,7 +57,7 @@ double percent(const std::string& text)
 	char* end = nullptr;
 	const double value = number.empty() ? 0 : std::strtod(number.c_str(), &end);
 	if (number.empty() || *end != '\0' || !(value > 0 && value < 100))
-		throw usage_error("--precision is '" + text + "', not a percentage above 0 and below 100, such as 1%");
+		throw usage_error("--precision is '" + escaped(text) + "', not a percentage above 0 and below 100, such as 1%");
 	return value;
 }
 
@@ -111,7 +112,7 @@ command_line read_command_line(const std::vector<std::string>& args)
 	else if (name == "compare")
 		c.what = command::compare;
 	else
-		throw usage_error("no command " + name);
+		throw usage_error("no command " + escaped(name));
 	const auto end = std::find(args.begin() + 1, args.end(), "--");
 	if (std::find(args.begin() + 1, end, "--help") != end || std::find(args.begin() + 1, end, "-h") != end) {
 		c.help_of = c.what;
@@ -132,13 +133,13 @@ command_line read_command_line(const std::vector<std::string>& args)
 			if (has_value)
 				return value;
 			if (i + 1 >= args.size())
-				throw usage_error(option + " needs a value");
+				throw usage_error(escaped(option) + " needs a value");
 			return args[++i];
 		};
 		// A flag given a value, such as --force=no, would be read as the flag: it is refused.
 		auto flag = [&]() {
 			if (has_value)
-				throw usage_error(option + " takes no value");
+				throw usage_error(escaped(option) + " takes no value");
 			return true;
 		};
 		const bool run = c.what == command::run;
@@ -172,9 +173,9 @@ command_line read_command_line(const std::vector<std::string>& args)
 		else if (!run && option == "--svg")
 			c.svg = next();
 		else if (option.size() > 1 && option[0] == '-' && !has_value)
-			throw usage_error("no option " + option + " for " + name);
+			throw usage_error("no option " + escaped(option) + " for " + name);
 		else if (has_value)
-			throw usage_error("no option " + option + " for " + name);
+			throw usage_error("no option " + escaped(option) + " for " + name);
 		else
 			operands.push_back(option);
 	}

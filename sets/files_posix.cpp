@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -45,15 +46,32 @@ std::optional<std::string> find_on_path(const std::string& name)
 	return std::nullopt;
 }
 
+std::string narrow_path(const std::filesystem::path& path)
+{
+	return path.string();
+}
+
+std::string path_as_utf8(const std::string& path)
+{
+	return path;
+}
+
 namespace {
 
-// The temporary file of PATH: beside it, hidden, named for this process.
+// The temporary file of PATH: beside it, hidden, named for this process; a name near the
+// longest that its folder takes is cut short in it, so that the record's own name still fits.
 std::string temporary_of(const std::string& path)
 {
 	const auto slash = path.rfind('/');
 	const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-	const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-	return folder + "." + name + "." + std::to_string(getpid()) + ".tmp";
+	std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+	// Appended piece by piece: GCC 12 takes "." + std::to_string(n) for an overlapping copy.
+	std::string end = ".";
+	end.append(std::to_string(getpid())).append(".tmp");
+	const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+	if (longest > 0 && 1 + name.size() + end.size() > static_cast<std::size_t>(longest))
+		name.resize(static_cast<std::size_t>(std::max(1L, longest - 1 - static_cast<long>(end.size()))));
+	return folder + "." + name + end;
 }
 
 std::runtime_error cannot_write(const std::string& path, int error)
@@ -155,11 +173,13 @@ void write_standard_output(const std::string& text)
 	}
 }
 
-void open_closed_standard_files()
+closed_standard_files open_closed_standard_files()
 {
+	closed_standard_files closed;
 	for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
 		if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
 			continue;
+		(fd == STDIN_FILENO ? closed.input : fd == STDOUT_FILENO ? closed.output : closed.error) = true;
 		// The lowest free number: FD itself, since those below it are open.
 		const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
 		if (null < 0)
@@ -171,6 +191,7 @@ void open_closed_standard_files()
 				throw std::runtime_error(std::string("cannot open /dev/null: ") + std::strerror(errno));
 		}
 	}
+	return closed;
 }
 
 void use_utf8_console()

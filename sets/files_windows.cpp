@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <utility>
+#include <tuple>
 
 #include <fcntl.h>
 #include <io.h>
@@ -34,6 +34,35 @@ std::optional<std::string> find_on_path(const std::string& name)
 	if (n == 0 || n >= sizeof buffer)
 		return std::nullopt;
 	return std::string(buffer, n);
+}
+
+std::string narrow_path(const std::filesystem::path& path)
+{
+	const std::wstring& wide = path.native();
+	if (wide.empty())
+		return {};
+	const int size = static_cast<int>(wide.size());
+	const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+	std::string text(static_cast<std::size_t>(std::max(n, 0)), '\0');
+	if (n <= 0 || WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), n, nullptr, nullptr) != n)
+		throw std::runtime_error("a path that the ANSI code page cannot hold: " + windows_error_text(GetLastError()));
+	return text;
+}
+
+std::string path_as_utf8(const std::string& path)
+{
+	if (path.empty())
+		return path;
+	const int size = static_cast<int>(path.size());
+	const int n = MultiByteToWideChar(CP_ACP, 0, path.data(), size, nullptr, 0);
+	std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+	if (n <= 0 || MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), n) != n)
+		return path;
+	const int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+	std::string text(static_cast<std::size_t>(std::max(m, 0)), '\0');
+	if (m <= 0 || WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, text.data(), m, nullptr, nullptr) != m)
+		return path;
+	return text;
 }
 
 std::string windows_error_text(unsigned long code)
@@ -65,6 +94,15 @@ std::runtime_error cannot_write(const std::string& path, DWORD error)
 	return std::runtime_error("cannot write " + escaped(path) + ": " + windows_error_text(error));
 }
 
+// Whether PATH is a DOS device's name (CON, NUL, COM1, in any folder), which the
+// system takes for the device, whose full path it gives as \\.\NAME.
+bool names_a_device(const std::string& path)
+{
+	char full[MAX_PATH];
+	const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+	return n >= 4 && n < sizeof full && std::string(full, 4) == "\\\\.\\";
+}
+
 bool written_whole(HANDLE file, const std::string& text)
 {
 	std::size_t at = 0;
@@ -85,6 +123,11 @@ replaced_file::replaced_file(const std::string& path, bool force)
 {
 	if (path.empty() || path.find_last_of("\\/:") == path.size() - 1)
 		throw std::runtime_error("cannot write " + escaped(path) + ": it names no file");
+	const auto no_regular_file = [&] {
+		return std::runtime_error("cannot write " + escaped(path) + ": it is not a regular file (a folder or a device)");
+	};
+	if (names_a_device(path))
+		throw no_regular_file();
 	const DWORD attributes = GetFileAttributesA(path.c_str());
 	if (attributes == INVALID_FILE_ATTRIBUTES) {
 		const DWORD error = GetLastError();
@@ -101,7 +144,7 @@ replaced_file::replaced_file(const std::string& path, bool force)
 		CloseHandle(h);
 	}
 	if (!regular)
-		throw std::runtime_error("cannot write " + escaped(path) + ": it is not a regular file (a folder or a device)");
+		throw no_regular_file();
 	if (!force)
 		throw std::runtime_error(escaped(path) + " exists: give another name, or --force to overwrite it");
 }
@@ -154,18 +197,22 @@ void write_standard_output(const std::string& text)
 		throw std::runtime_error("cannot write to standard output: " + windows_error_text(GetLastError()));
 }
 
-void open_closed_standard_files()
+closed_standard_files open_closed_standard_files()
 {
 	// The records are written through handles of their own, which no C runtime descriptor
 	// shares: only the text streams need somewhere to go, the null device as on POSIX.
-	const std::pair<std::FILE*, const char*> streams[] = {{stdin, "r"}, {stdout, "w"}, {stderr, "w"}};
-	for (const auto& [stream, mode] : streams) {
+	closed_standard_files closed;
+	const std::tuple<std::FILE*, const char*, bool*> streams[] = {
+		{stdin, "r", &closed.input}, {stdout, "w", &closed.output}, {stderr, "w", &closed.error}};
+	for (const auto& [stream, mode, was_closed] : streams) {
 		const int fd = _fileno(stream);
 		if (fd >= 0 && _get_osfhandle(fd) >= 0)
 			continue;
+		*was_closed = true;
 		if (!std::freopen("NUL", mode, stream))
 			throw std::runtime_error(std::string("cannot open NUL: ") + std::strerror(errno));
 	}
+	return closed;
 }
 
 namespace {

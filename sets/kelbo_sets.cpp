@@ -2,13 +2,16 @@
 // Every error is an exception, caught here: a message naming what is wrong, and the exit
 // status of the manual (2 for a command line it does not take, 1 for any other error).
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "escaped_text.h"
 #include "files.h"
 #include "json_output.h"
 #include "record.h"
@@ -22,6 +25,19 @@ using namespace kelbo_sets;
 
 namespace {
 
+// The picture that --svg names must not replace one of the records it is drawn from, by any
+// name of that file (--force allows the replacing of a picture, not of a record).
+void check_picture_is_no_record(const command_line& c)
+{
+	for (const std::string& f : c.files) {
+		std::error_code error;
+		if (f == c.svg || std::filesystem::equivalent(c.svg, f, error))
+			throw std::runtime_error("--svg " + escaped(c.svg) + " names the record " + escaped(f) + ", which " +
+			                         (c.what == command::show ? "show" : "compare") +
+			                         " reads: the picture would replace it; give the picture another name");
+	}
+}
+
 std::vector<named_record> read_records(const std::vector<std::string>& files)
 {
 	std::vector<named_record> records;
@@ -30,7 +46,7 @@ std::vector<named_record> read_records(const std::vector<std::string>& files)
 	return records;
 }
 
-int dispatch(const std::vector<std::string>& args)
+int dispatch(const std::vector<std::string>& args, const closed_standard_files& closed)
 {
 	const command_line c = read_command_line(args);
 	switch (c.what) {
@@ -41,12 +57,16 @@ int dispatch(const std::vector<std::string>& args)
 		std::cout << "kelbo-sets " << kelbo_sets_version << "\n";
 		break;
 	case command::run:
+		// Its stand-in, the null device, would take the record and lose it.
+		if (c.set.output == "-" && closed.output)
+			throw std::runtime_error("standard output is closed: -o - has nowhere to write the record");
 		return run_set(c.set);
 	case command::show:
 	case command::compare: {
 		// The picture's file is checked before anything is printed, as run checks its record's.
 		std::optional<replaced_file> picture;
 		if (!c.svg.empty()) {
+			check_picture_is_no_record(c);
 			picture.emplace(c.svg, c.force);
 			picture->stage("");
 		}
@@ -93,8 +113,8 @@ int main(int argc, char** argv)
 {
 	use_utf8_console();
 	try {
-		open_closed_standard_files();
-		return dispatch(std::vector<std::string>(argv + 1, argv + argc));
+		const closed_standard_files closed = open_closed_standard_files();
+		return dispatch(std::vector<std::string>(argv + 1, argv + argc), closed);
 	} catch (const usage_error& e) {
 		std::cerr << "kelbo-sets: " << e.what() << "\n" << usage_text();
 		return 2;

@@ -179,7 +179,11 @@ std::string number_text(const json& v)
 		return std::to_string(v.get<std::int64_t>());
 	char text[32];
 	const auto end = std::to_chars(text, text + sizeof text, v.get<double>()).ptr;
-	return std::string(text, end);
+	std::string number(text, end);
+	// A whole number written with a fraction (20.0, 2e1) is shown as one, not as the 20 it is not.
+	if (number.find_first_of(".e") == std::string::npos)
+		number += ".0";
+	return number;
 }
 
 // What a value is, for a message of a wrong one: a number by its value, else its kind.
@@ -610,6 +614,10 @@ std::string content_of(const std::string& path, const std::string& shown_path)
 // record may be.
 json parsed(const std::string& content)
 {
+	// nlohmann's parser takes a NUL byte for the end of its input: what follows one would pass
+	// unread. No JSON holds one.
+	if (const auto nul = content.find('\0'); nul != std::string::npos)
+		throw record_error("not JSON (byte " + std::to_string(nul + 1) + ")");
 	json j;
 	bounded_builder builder(j);
 	if (json::sax_parse(content, &builder))

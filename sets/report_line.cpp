@@ -38,11 +38,13 @@ std::optional<double> read_report_line(const std::string& output, int fib_arg, i
 	const std::string_view text = output;
 	std::size_t at = 0;
 	std::string count, argument, whole, fraction;
-	// The figure is a whole number of hundredths with six decimals and no sign: a negative
-	// one, which a clock set back gives, is no time a run took.
+	// The figure is a whole number of hundredths with six decimals, no sign and no leading
+	// zero, as printf's %f writes it: a negative one, which a clock set back gives, is no time
+	// a run took.
 	if (!literal(text, at, " ") || !number(text, at, count, true) || !literal(text, at, " iteracji fib(") ||
 	    !number(text, at, argument, true) || !literal(text, at, ") trwalo ") ||
-	    !number(text, at, whole, false) || !literal(text, at, ".") || !number(text, at, fraction, false) ||
+	    !number(text, at, whole, false) || (whole.size() > 1 && whole[0] == '0') || !literal(text, at, ".") ||
+	    !number(text, at, fraction, false) ||
 	    fraction.size() != 6 || fraction.compare(2, 4, "0000") != 0 || !literal(text, at, " sek. \r\n") ||
 	    at != text.size())
 		return std::nullopt;

@@ -53,7 +53,7 @@ std::string normalised(const fs::path& path)
 	const fs::path absolute = fs::absolute(path);
 	std::error_code error;
 	const fs::path folder = fs::canonical(absolute.parent_path(), error);
-	return error ? absolute.lexically_normal().string() : (folder / absolute.filename()).string();
+	return narrow_path(error ? absolute.lexically_normal() : folder / absolute.filename());
 }
 
 std::string find_kelbo(const std::string& given)
@@ -86,23 +86,15 @@ std::string default_output(const set_options& o)
 	return "kelbo-sets-" + std::to_string(o.fib_arg) + "-" + std::to_string(o.repets) + "-" + compact + ".json";
 }
 
-// What a run's output was, shown in a message: its bytes escaped, cut short.
+// What a run's output was, shown in a message: cut short, escaped as a record's text is.
 std::string shown(const std::string& output)
 {
-	std::string s;
-	for (char c : output.substr(0, 200)) {
-		if (c == '\r')
-			s += "\\r";
-		else if (c == '\n')
-			s += "\\n";
-		else if (static_cast<unsigned char>(c) < 32)
-			s += '?';
-		else
-			s += c;
-	}
-	if (output.size() > 200)
-		s += "...";
-	return s.empty() ? "nothing" : "\"" + s + "\"";
+	if (output.empty())
+		return "nothing";
+	// Appended piece by piece: GCC 12 takes "\"" + a string for an overlapping copy.
+	std::string s = "\"";
+	s.append(escaped(output.substr(0, 200))).append(output.size() > 200 ? "..." : "").append("\"");
+	return s;
 }
 
 bool precise_enough(const std::vector<double>& seconds, double percent, double& width)
@@ -200,8 +192,11 @@ int run_set(const set_options& o)
 	r.repets = o.repets;
 	r.launcher = o.launcher;
 	const std::string program_path = find_kelbo(o.kelbo);
-	r.ran.path = program_path;
-	r.ran.size = fs::file_size(program_path);
+	r.ran.path = path_as_utf8(program_path);
+	std::error_code size_error;
+	r.ran.size = fs::file_size(program_path, size_error);
+	if (size_error)
+		throw std::runtime_error("cannot read the size of " + escaped(program_path) + ": " + size_error.message());
 	try {
 		r.ran.sha256 = sha256_of_file(program_path);
 	} catch (const std::runtime_error&) {
@@ -218,6 +213,9 @@ int run_set(const set_options& o)
 	r.choice = chosen.choice;
 	if (r.cpu < 0)
 		throw std::runtime_error("no core to pin kelbo to: the system tells none; name one with --cpu N");
+	if (last >= 0 && r.cpu > last && static_cast<unsigned>(r.cpu) < core_count())
+		throw std::runtime_error("core " + std::to_string(r.cpu) + " is beyond the cores that kelbo-sets may run on, " +
+		                         "as taskset or the like set them: the last it may run on is " + std::to_string(last));
 	if (last >= 0 && r.cpu > last)
 		throw std::runtime_error("there is no core " + std::to_string(r.cpu) + " to pin kelbo to: the last is " +
 		                         std::to_string(last) + ", and the cores are numbered from 0");

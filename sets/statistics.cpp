@@ -198,7 +198,12 @@ double median_of(std::vector<double> values)
 		throw std::invalid_argument("the median of no values");
 	std::sort(values.begin(), values.end());
 	const std::size_t n = values.size();
-	return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+	if (n % 2)
+		return values[n / 2];
+	const double low = values[n / 2 - 1], high = values[n / 2];
+	// Two figures near the largest double overflow their sum: then half of each.
+	const double mean = (low + high) / 2;
+	return std::isfinite(mean) ? mean : low / 2 + high / 2;
 }
 
 summary summarise(std::vector<double> values)

@@ -9,7 +9,7 @@ void write_summaries_text(const std::vector<record_summary>& summaries, std::ost
 {
 	for (const record_summary& s : summaries) {
 		out << escaped(s.name) << ": " << count_text(s.figures.runs, "run") << " of kelbo "
-		    << pair_text(s.fib_arg, s.repets) << (s.complete ? "" : ", incomplete: " + escaped(s.stopped)) << "\n"
+		    << pair_text(s.fib_arg, s.repets) << (s.complete ? "" : ", " + escaped(incomplete_text(s))) << "\n"
 		    << "  minimum " << fixed_text(s.figures.minimum, 2) << " s, median " << fixed_text(s.figures.median, 2)
 		    << " s, maximum " << fixed_text(s.figures.maximum, 2) << " s, spread " << spread_text(s) << "\n"
 		    << "  machine: " << escaped(machine_text(s.on)) << "\n"
@@ -40,13 +40,14 @@ void write_comparison_text(const comparison_result& c, std::ostream& out)
 	for (const comparison_note& n : c.notes)
 		out << "note: " << escaped(note_text(n, c)) << "\n";
 	const record_summary& a = c.records.front();
-	out << "against " << escaped(a.name) << ", " << a.figures.runs << " runs of kelbo " << pair_text(a.fib_arg, a.repets)
+	out << "against " << escaped(a.name) << ", " << count_text(a.figures.runs, "run") << " of kelbo "
+	    << pair_text(a.fib_arg, a.repets)
 	    << ", median " << fixed_text(a.figures.median, 2) << " s: the speed ratio ("
 	    << escaped(c.comparisons.front().method) << ")\n";
 	for (const record_comparison& one : c.comparisons) {
 		const record_summary& b = c.records[one.record];
 		const speed_comparison& s = one.speeds;
-		out << escaped(b.name) << ": " << b.figures.runs << " runs, median " << fixed_text(b.figures.median, 2)
+		out << escaped(b.name) << ": " << count_text(b.figures.runs, "run") << ", median " << fixed_text(b.figures.median, 2)
 		    << " s; ratio " << fixed_text(s.ratio, 3) << " (95 % CI " << interval_text(s) << "), ratio of the medians "
 		    << fixed_text(s.medians, 3) << "; U = " << fixed_text(s.test.u, 1) << ", p = " << p_text(s.test.p) << " ("
 		    << p_method_text(s) << ")\n  " << escaped(verdict_text(one, c)) << "\n";

@@ -210,7 +210,7 @@ std::vector<line> labels_of(const record_summary& s)
 	lines.push_back(line(count_text(s.figures.runs, "run") + (s.cpu >= 0 ? " on core " + std::to_string(s.cpu) : "")));
 	lines.push_back(line("median " + fixed_text(s.figures.median, 2) + " s, minimum " + fixed_text(s.figures.minimum, 2) + " s"));
 	if (!s.complete)
-		for (const std::string& l : wrapped("incomplete: " + s.stopped, column_line))
+		for (const std::string& l : wrapped(incomplete_text(s), column_line))
 			lines.push_back(line(l, small_size, "#a31", "incomplete"));
 	if (s.quiet)
 		lines.push_back(line(*s.quiet ? "quiet" : "disturbed", small_size, *s.quiet ? "#275" : "#a31", "state"));
@@ -326,7 +326,7 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 		if (!s.complete)
 			body << "<rect class=\"incomplete\" x=\"" << at(x0 + 2) << "\" y=\"" << at(top) << "\" width=\""
 			     << at(widths[k] - 4) << "\" height=\"" << at(plot_height) << "\" fill=\"#f6e6dc\"><title>"
-			     << xml("incomplete: " + s.stopped) << "</title></rect>\n";
+			     << xml(incomplete_text(s)) << "</title></rect>\n";
 		if (k > 0)
 			body << "<line x1=\"" << at(x0) << "\" x2=\"" << at(x0) << "\" y1=\"" << at(top) << "\" y2=\"" << at(bottom)
 			     << "\" stroke=\"#bbb\"/>\n";

@@ -112,7 +112,12 @@ std::string note_text(const comparison_note& n, const comparison_result& of)
 	case note_kind::incomplete:
 		break;
 	}
-	return r.name + " is incomplete: " + r.stopped;
+	return r.name + " is " + incomplete_text(r);
+}
+
+std::string incomplete_text(const record_summary& s)
+{
+	return s.stopped.empty() ? "incomplete" : "incomplete: " + s.stopped;
 }
 
 std::string outlier_text(outlier_side side)

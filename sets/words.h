@@ -26,6 +26,8 @@ std::vector<std::string> unreadable_names(const state& s);
 std::string unreadable_text(const state& s);
 // The 1-minute load average in hundredths, or "unknown".
 std::string load_text(const state& s);
+// "incomplete: interrupted (Ctrl-C) during run 3", or "incomplete" where the record says not why.
+std::string incomplete_text(const record_summary& s);
 // "9.0 %", or "unknown".
 std::string spread_text(const record_summary& s);
 // The interval of the ratio with three decimals, "1.214–1.288", or "none".

@@ -200,6 +200,7 @@ ALMOST = {
     "negative_figure": " 3 iteracji fib(20) trwalo -0.010000 sek. \\r\\n",
     "sign_in_the_decimals": " 3 iteracji fib(20) trwalo 0.-10000 sek. \\r\\n",
     "no_decimals": " 3 iteracji fib(20) trwalo 1 sek. \\r\\n",
+    "leading_zero": " 3 iteracji fib(20) trwalo 00.310000 sek. \\r\\n",
     "trailing_text": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\nx",
     "two_lines": " 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n 3 iteracji fib(20) trwalo 0.310000 sek. \\r\\n",
     "empty": "",
@@ -215,6 +216,26 @@ def almost_report_lines_stop_the_set():
         expect("run 2: kelbo printed " in err and "not the one report line of 20 3" in err, f"{name}: {err}")
         expect(seconds(load()) == [0.4], f"{name}: recorded {seconds(load())}")
         os.remove("set.json")
+
+
+# a run's output: how the message that stops the set shows it, escaped as a record's text
+OUTPUT_SHOWN = {
+    "escape_sequence": (b"\x1b]0;pwned\x07\x1b[31m", "\\x1b]0;pwned\\x07\\x1b[31m"),
+    "tab_and_delete": (b"a\tb\x7fc", "a\\tb\\x7fc"),
+    "c1_control": ("a\u009b31m".encode(), "a\\u009b31m"),
+    "not_utf8": (b"a\xffb", "a\\xffb"),
+}
+
+
+@case
+def run_output_is_shown_escaped():
+    for name, (printed, shown) in OUTPUT_SHOWN.items():
+        with open("script", "wb") as f:
+            f.write(b"print " + printed + b"\n")
+        status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "--warmup", "0", "-o", "set.json", "--kelbo",
+                                      env("STAND_IN"), *launcher(), extra_env={"KELBO_SETS_SCRIPT": "script"})
+        expect(status == 1 and f'run 1: kelbo printed "{shown}", not the one report line of 20 3' in err and
+               raw_controls(err) == [], f"{name}: {status} {err!r}")
 
 
 @case
@@ -279,6 +300,29 @@ def child_left_running_ends_with_its_run():
     expect(gone(grandchild()), f"the run's own child {grandchild()} still runs")
 
 
+# a grandchild that left the run's process group and holds its output for ten minutes, and
+# what the run does then: the status and the runs recorded
+ESCAPED_GRANDCHILD = {
+    "run_ends": ("escape", 0, [0.3, 0.5, 0.3]),
+    "ctrl_c": ("escape INT", 130, [0.3]),
+}
+
+
+@case
+def child_out_of_the_group_holds_up_nothing():
+    if WINDOWS:
+        raise Skip("a Windows run cannot leave its job object")
+    for name, (line, want, recorded) in ESCAPED_GRANDCHILD.items():
+        try:
+            status, out, err = scripted_set([report(0.3), line, report(0.3)])
+        finally:
+            if os.path.exists("grandchild"):
+                os.kill(grandchild(), 9)
+                os.remove("grandchild")
+        expect(status == want and seconds(load()) == recorded, f"{name}: {status}: {err}")
+        os.remove("set.json")
+
+
 @case
 def endless_output_stops_the_set():
     status, out, err = scripted_set([report(0.3), "flood", report(0.3)])
@@ -293,6 +337,8 @@ def endless_output_stops_the_set():
 KELBO_PATHS = {
     "dot": ("./here", "here"),
     "dot_dot": ("here/../here", "here"),
+    # A letter that Windows' ANSI code pages hold, as a user's folder may.
+    "not_ascii": ("zo\u00eb", "zo\u00eb"),
 }
 
 # folders whose names sha256sum would escape, which no Windows name holds
@@ -356,12 +402,25 @@ def existing_output_is_refused_before_any_run():
         expect(mode == 0o666 & ~umask, f"mode {mode:o}, want a new file's {0o666 & ~umask:o}")
 
 
-# a name that cannot take a record: the options beside it, the start of the message, POSIX only
+@case
+def longest_file_name_takes_the_record():
+    if WINDOWS:
+        raise Skip("the ANSI functions of Windows take a path of 260 characters at most, and this folder's is longer")
+    # 255 bytes, the most that a Linux file system takes: its temporary file's name is cut short.
+    name = "r" * 250 + ".json"
+    status, out, err = scripted_set([report(0.3)] * 2, output=name)
+    expect(status == 0 and seconds(load(name)) == [0.3, 0.3], f"status {status}: {err}")
+
+
+# a name that cannot take a record: the options beside it, the start of the message, the
+# system that has it (None: both)
 UNWRITABLE = {
-    "missing_folder": ("no-such-folder/set.json", [], "cannot write no-such-folder/set.json: ", False),
-    "folder": ("folder", ["--force"], "cannot write folder: it is not a regular file", False),
-    "fifo": ("fifo", ["--force"], "cannot write fifo: it is not a regular file", True),
-    "device": ("/dev/full", ["--force"], "cannot write /dev/full: it is not a regular file", True),
+    "missing_folder": ("no-such-folder/set.json", [], "cannot write no-such-folder/set.json: ", None),
+    "folder": ("folder", ["--force"], "cannot write folder: it is not a regular file", None),
+    "fifo": ("fifo", ["--force"], "cannot write fifo: it is not a regular file", "posix"),
+    "device": ("/dev/full", ["--force"], "cannot write /dev/full: it is not a regular file", "posix"),
+    "console": ("CON", [], "cannot write CON: it is not a regular file", "windows"),
+    "console_forced": ("CON", ["--force"], "cannot write CON: it is not a regular file", "windows"),
 }
 
 
@@ -369,8 +428,8 @@ UNWRITABLE = {
 def unwritable_output_is_an_error_before_any_run():
     os.mkdir("folder")
     os.mkfifo("fifo")
-    for name, (output, options, message, posix_only) in UNWRITABLE.items():
-        if posix_only and WINDOWS or output.startswith("/dev/") and not os.path.exists(output):
+    for name, (output, options, message, system) in UNWRITABLE.items():
+        if system == ("posix" if WINDOWS else "windows") or output.startswith("/dev/") and not os.path.exists(output):
             continue
         status, out, err = scripted_set([report(0.3)], *options, output=output)
         expect(status == 1 and err.startswith("kelbo-sets: " + message), f"{name}: {status} {err}")
@@ -455,6 +514,17 @@ def closed_standard_output_takes_no_file():
 
 
 @case
+def record_to_a_closed_standard_output_is_refused():
+    if WINDOWS:
+        raise Skip("wine gives a closed standard output a handle, which fails every write: the record's write fails "
+                   "there, at the set's end")
+    status, out, err = scripted_set([report(0.3)] * 2, output="-", close=[1], stdout=None)
+    expect(status == 1 and err == "kelbo-sets: standard output is closed: -o - has nowhere to write the record\n",
+           f"status {status}, {err!r}")
+    expect(runs_made() == 0, "it ran before the error")
+
+
+@case
 def summary_that_cannot_be_written_is_an_error():
     if not os.path.exists("/dev/full"):
         raise Skip("no /dev/full here")
@@ -466,6 +536,27 @@ def summary_that_cannot_be_written_is_an_error():
     with open("/dev/full", "w") as full:
         status, out, err = kelbo_sets("show", "set.json", stdout=full)
     expect(status == 1 and err == "kelbo-sets: cannot write to standard output\n", f"show: {status} {err!r}")
+
+
+def into_a_pipe_nobody_reads(*args, **options):
+    """ARGS as scripted_set takes them, their standard output a pipe whose reading end is closed."""
+    reading, writing = os.pipe()
+    os.close(reading)
+    try:
+        return scripted_set(*args, stdout=writing, **options)
+    finally:
+        os.close(writing)
+
+
+@case
+def pipe_that_nobody_reads_ends_it_by_sigpipe():
+    if WINDOWS:
+        raise Skip("Windows has no SIGPIPE: a write into such a pipe fails, which kelbo-sets says with status 1")
+    status, out, err = into_a_pipe_nobody_reads([report(0.3)] * 2)
+    expect(status == -13 and without_core_line(err) == "", f"status {status}, {err!r}")
+    expect(load()["complete"] is True and seconds(load()) == [0.3, 0.3], "the record's file is not whole")
+    status, out, err = into_a_pipe_nobody_reads([report(0.3)] * 2, output="-")
+    expect(status == -13 and without_core_line(err) == "" and runs_made() == 2, f"-o -: status {status}, {err!r}")
 
 
 # the runs of a set whose record goes to standard output: the runs recorded, the status
@@ -506,6 +597,16 @@ def record_to_standard_output():
 def missing_core_is_an_error_before_any_run():
     status, out, err = scripted_set([report(0.3)], "--cpu", "4095")
     expect(status == 1 and "there is no core 4095 to pin kelbo to: the last is " in err, f"{status} {err}")
+    expect(runs_made() == 0 and not os.path.exists("set.json"), "it ran, or wrote a record")
+
+
+@case
+def core_beyond_the_allowed_ones_says_so():
+    if WINDOWS or not shutil.which("taskset") or (os.cpu_count() or 1) < 2:
+        raise Skip("this needs taskset (util-linux) and two cores")
+    status, out, err = scripted_set([report(0.3)], "--cpu", "1", prefix=["taskset", "-c", "0"])
+    expect(status == 1 and "core 1 is beyond the cores that kelbo-sets may run on, as taskset or the like set them: "
+           "the last it may run on is 0\n" in err, f"{status} {err}")
     expect(runs_made() == 0 and not os.path.exists("set.json"), "it ran, or wrote a record")
 
 
@@ -757,6 +858,12 @@ USAGE = {
     "warmup_negative": ["run", "20", "3", "--warmup", "-1"],
     "warmup_above": ["run", "20", "3", "--warmup", "1001"],
     "warmup_word": ["run", "20", "3", "--warmup", "one"],
+    # Each shown in the message as a visible escape, as a record's text is.
+    "command_of_controls": ["r\x1b[2Jun"],
+    "option_of_controls": ["run", "20", "3", "--fast\x1b]0;pwned\x07"],
+    "option_value_of_controls": ["show", "--markdown=\x1b[31m", "a.json"],
+    "number_of_controls": ["run", "2\t0", "3"],
+    "precision_of_controls": ["run", "20", "3", "--precision", "1\u009b%"],
 }
 
 
@@ -766,6 +873,9 @@ def usage_errors():
         status, out, err = kelbo_sets(*args)
         expect(status == 2 and err.startswith("kelbo-sets: ") and "usage: kelbo-sets run" in err and out == "",
                f"{name}: status {status}, {err!r}")
+        expect(raw_controls(err) == [], f"{name}: a control character as it is: {err!r}")
+    status, out, err = kelbo_sets("run", "2\n0", "3")
+    expect(status == 2 and err.startswith("kelbo-sets: FIB_ARG is '2\\n0', not a whole number"), f"a line end: {err!r}")
     status, out, err = kelbo_sets("--help")
     expect(status == 0 and out.startswith("usage: kelbo-sets run FIB_ARG REPETS") and err == "", f"--help {status}")
 
@@ -890,6 +1000,8 @@ BROKEN = {
     "empty_file": ("", "truncated JSON (byte 1)"),
     "truncated": (None, "truncated JSON"),
     "a_list": ("[1, 2]\n", "not a record: its JSON is not an object"),
+    "nul_after_the_record": (lambda r: raw_json(r) + "\0{", "not JSON (byte "),
+    "nul_before_the_end": ('{"format": "kelbo-sets record"\0}', "not JSON (byte 31)"),
     "another_format": ('{"runs": []}\n', 'not a record of kelbo-sets: no "format": "kelbo-sets record"'),
     # What cannot be read, with the system's reason.
     "missing": (File(lambda: None), "cannot be read: No such file or directory"),
@@ -924,6 +1036,8 @@ BROKEN = {
     "fib_arg_wrapped": (setting("pair.fib_arg", 4294967321), "the field pair.fib_arg is 4294967321, not a whole number from 0 to 10000"),
     "fib_arg_above": (setting("pair.fib_arg", 10001), "the field pair.fib_arg is 10001, not a whole number from 0 to 10000"),
     "fib_arg_fraction": (setting("pair.fib_arg", 20.5), "the field pair.fib_arg is 20.5, not a whole number from 0 to 10000"),
+    "fib_arg_whole_fraction": (setting("pair.fib_arg", 20.0), "the field pair.fib_arg is 20.0, not a whole number from 0 to 10000"),
+    "cores_exponent": (setting("machine.cores", raw("4e0")), "the field machine.cores is 4.0, not a whole number from 1 to 4294967295"),
     "repets_0": (setting("pair.repets", 0), "the field pair.repets is 0, not a whole number from 1 to 2147483647"),
     "repets_wrapped": (setting("pair.repets", 2147483648), "the field pair.repets is 2147483648, not a whole number from 1 to 2147483647"),
     "complete_text": (setting("complete", "yes"), "the field complete is a string, not true or false"),
@@ -1260,12 +1374,57 @@ def compare_shows_no_difference_on_the_same_figures():
 
 
 @case
+def figures_near_the_largest_double_keep_their_median():
+    # Their sum is beyond a double: the median of two of them is still between them.
+    base_record([1.5e308, 1.7e308], "a.json")
+    base_record([1.7e308, 1.5e308], "b.json")
+    status, out, err = kelbo_sets("show", "a.json")
+    expect(status == 0 and "inf" not in out and "nan" not in out, out)
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 0 and "ratio 1.000 (95 % CI none), ratio of the medians 1.000;" in out, out)
+
+
+@case
+def one_run_and_no_reason_read_plainly():
+    base_record(A, "a.json")
+    base_record([2.4], "one.json", complete=False, stopped="")
+    status, out, err = kelbo_sets("show", "one.json")
+    expect(status == 0 and out.startswith("one.json: 1 run of kelbo 20 3, incomplete\n"), out)
+    status, out, err = kelbo_sets("compare", "one.json", "a.json")
+    expect(status == 0 and "note: one.json is incomplete\nagainst one.json, 1 run of kelbo 20 3, median 2.40 s:" in out, out)
+    status, out, err = kelbo_sets("compare", "a.json", "one.json")
+    expect(status == 0 and "\none.json: 1 run, median 2.40 s; " in out, out)
+
+
+@case
 def compare_refuses_different_pairs():
     base_record(A, "a.json")
     base_record(A, "b.json", pair={"fib_arg": 21, "repets": 3})
     status, out, err = kelbo_sets("compare", "a.json", "b.json")
     expect(status == 1 and err == "kelbo-sets: b.json is of the pair 21 3, a.json of 20 3: records of different "
            "pairs measure different work and are not compared\n", f"{status} {err!r}")
+
+
+# records compared, z.json among them, which holds a run of 0.00 s
+NO_TIME = {
+    "first": ["z.json", "a.json"],
+    "second": ["a.json", "z.json"],
+    "third": ["a.json", "b.json", "z.json"],
+    "markdown": ["--markdown", "a.json", "b.json", "z.json"],
+    "svg": ["--svg", "sets.svg", "a.json", "b.json", "z.json"],
+}
+
+
+@case
+def compare_refuses_runs_of_no_time():
+    base_record(A, "a.json")
+    base_record(list(reversed(A)), "b.json")
+    base_record([2.4, 0.0, 2.4], "z.json")
+    for name, args in NO_TIME.items():
+        status, out, err = kelbo_sets("compare", *args)
+        expect(status == 1 and out == "" and err == "kelbo-sets: z.json: a run of 0.00 s has no speed to compare: "
+               "choose a pair that runs longer\n", f"{name}: {status} {out!r} {err!r}")
+        expect(not os.path.exists("sets.svg"), f"{name}: a picture was written")
 
 
 @case
@@ -1796,6 +1955,31 @@ def svg_renders_a_point_per_run():
     subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)
     with open("sets.png", "rb") as f:
         expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "rsvg-convert made no PNG")
+
+
+# a name for the picture that is another name of the record a.json: the command, how the
+# name is made, or None where it is a.json itself
+SVG_OVER_A_RECORD = {
+    "show_same_name": ("show", None),
+    "compare_same_name": ("compare", None),
+    "another_spelling": ("compare", lambda: "./a.json"),
+    "hard_link": ("show", lambda: os.link("a.json", "hard.json") or "hard.json"),
+}
+
+
+@case
+def svg_never_replaces_a_record():
+    for name, (command, make) in SVG_OVER_A_RECORD.items():
+        base_record(A, "a.json")
+        base_record(A, "b.json")
+        picture = make() if make else "a.json"
+        records = ["a.json"] if command == "show" else ["b.json", "a.json"]
+        status, out, err = kelbo_sets(command, "--svg", picture, "--force", *records)
+        expect(status == 1 and out == "" and err.startswith(f"kelbo-sets: --svg {picture} names the record a.json, "),
+               f"{name}: {status} {err!r}")
+        expect(seconds(load("a.json")) == A, f"{name}: a.json is no longer the record")
+        if os.path.exists("hard.json"):
+            os.remove("hard.json")
 
 
 # The real kelbo.

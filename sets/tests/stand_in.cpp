@@ -9,6 +9,9 @@
 //                     a report line of 0.50 s
 //   signal NAME       leaves a grandchild as linger does, sends the signal NAME (INT, TERM or
 //                     HUP) to the parent (POSIX), waits 2 s, then a report line of 0.50 s
+//   escape [NAME]     (POSIX) leaves a grandchild as linger does, but in a session of its own,
+//                     out of the run's process group; then does as signal NAME does, or
+//                     without NAME prints a report line of 0.50 s
 //   flood             lines of "y" without end
 //   fill PATH         writes PATH until the disk is full, then a report line of 0.50 s
 // Past the script's end, its last line again.
@@ -50,11 +53,13 @@ void report(const char* fib_arg, const char* repets, const std::string& seconds)
 	std::printf(" %s iteracji fib(%s) trwalo %s sek. \r\n", repets, fib_arg, seconds.c_str());
 }
 
-// Starts the grandchild, which inherits the output, and writes its process number down.
-void leave_grandchild()
+// Starts the grandchild, which inherits the output, and writes its process number down; where
+// ESCAPED (POSIX), the grandchild leaves the process group for a session of its own.
+void leave_grandchild(bool escaped = false)
 {
 	std::fflush(stdout);
 #ifdef _WIN32
+	(void)escaped;
 	char self[MAX_PATH];
 	GetModuleFileNameA(nullptr, self, sizeof self);
 	std::string line = std::string("\"") + self + "\" --linger";
@@ -67,13 +72,25 @@ void leave_grandchild()
 	CloseHandle(process.hThread);
 	CloseHandle(process.hProcess);
 #else
+	// The grandchild says on this pipe that it has left the group, before the run can end.
+	int left[2];
+	if (pipe(left) != 0)
+		std::exit(96);
 	const pid_t pid = fork();
 	if (pid < 0)
 		std::exit(96);
 	if (pid == 0) {
+		if (escaped && setsid() < 0)
+			_exit(94);
+		close(left[1]);
 		sleep(600);
 		_exit(0);
 	}
+	close(left[1]);
+	char byte;
+	while (read(left[0], &byte, 1) < 0) {
+	}
+	close(left[0]);
 #endif
 	std::ofstream("grandchild") << pid << "\n";
 }
@@ -137,14 +154,16 @@ int main(int argc, char** argv)
 	} else if (verb == "linger") {
 		leave_grandchild();
 		report(argv[1], argv[2], "0.500000");
-	} else if (verb == "signal") {
-		leave_grandchild();
+	} else if (verb == "signal" || verb == "escape") {
+		leave_grandchild(verb == "escape");
 #ifndef _WIN32
 		const int number = rest == "INT" ? SIGINT : rest == "TERM" ? SIGTERM : rest == "HUP" ? SIGHUP : 0;
-		if (number == 0)
+		if (number == 0 && (verb == "signal" || !rest.empty()))
 			return 95;
-		kill(getppid(), number);
-		sleep(2);
+		if (number != 0) {
+			kill(getppid(), number);
+			sleep(2);
+		}
 #endif
 		report(argv[1], argv[2], "0.500000");
 	} else if (verb == "flood") {
