@@ -6,11 +6,11 @@
 # sshd with a host key, and takes a client key, made for the test. Host "alpha" is the
 # machine's own root with a /tmp, a home and a /run of its own; host "bravo" a fresh Debian
 # root that debootstrap makes, once, for the test. The release is the tarball given with a
-# SHA256SUMS made for the test. Three more inventory hosts must fail, each listed with its
+# SHA256SUMS made for the test. Four more inventory hosts must fail, each listed with its
 # reason while the others go on: "charlie" (bravo's sshd) is given a release whose SHA256SUMS
-# is wrong, "delta" (alpha's) one without its processor's tarball, and "echo" a port where no
-# sshd listens. The test checks both records fetched and labelled, the comparison naming both,
-# the three failures, and nothing left in the hosts' temporary folders. Everything it made goes
+# is wrong, "delta" (alpha's) one without its processor's tarball, "echo" a port where no
+# sshd listens, and "foxtrot" (alpha's) a set that kelbo-sets refuses. The test checks both records fetched and labelled, the comparison naming both,
+# the four failures, and nothing left in the hosts' temporary folders. Everything it made goes
 # when it ends, on a failure and a signal too. Where it cannot make network namespaces (not
 # root, or a system that refuses them) the hosts are the machine itself, by
 # ansible_connection=local, and it says so.
@@ -182,6 +182,7 @@ if [ "$mode" == ssh ]; then
 		charlie ansible_host=$bravo_address kelbo_release=$work/wrong
 		delta ansible_host=$alpha_address kelbo_release=$work/other
 		echo ansible_host=$alpha_address ansible_port=1
+		foxtrot ansible_host=$alpha_address kelbo_warmup=1001
 		[fleet:vars]
 		ansible_user=root
 		ansible_ssh_private_key_file=$work/client_key
@@ -198,6 +199,7 @@ else
 		charlie kelbo_release=$work/wrong
 		delta kelbo_release=$work/other
 		echo ansible_connection=ssh ansible_host=127.0.0.1 ansible_port=1 ansible_ssh_common_args='-F /dev/null'
+		foxtrot kelbo_warmup=1001
 		[fleet:vars]
 		ansible_connection=local
 		ansible_remote_tmp=$work/home/.ansible/tmp
@@ -244,7 +246,7 @@ for host in alpha bravo; do
 		    sys.exit(f"{path}: {got}, {len(r.get('runs', []))} runs; want {want}, {runs} runs")
 	EOF
 done
-for host in charlie delta echo; do
+for host in charlie delta echo foxtrot; do
 	[ ! -e "$work/records/$host.json" ] && pass "$host gave no record" || fail "$host gave a record"
 done
 
@@ -275,7 +277,8 @@ for line in \
 	"charlie: the SHA-256 of $name on the host is " \
 	"delta: no package for its processor: $work/other/SHA256SUMS lists no kelbo-VERSION-linux-" \
 	"echo: unreachable: Failed to connect to the host via ssh: " \
-	'"msg": "3 of 5 hosts gave no record"'; do
+	"foxtrot: the set failed, with status 2: kelbo-sets: --warmup is '1001', not a whole number from 0 to 1000\"" \
+	'"msg": "4 of 6 hosts gave no record"'; do
 	grep -q -F -- "$line" "$work/playbook.log" && pass "the playbook says: $line" || fail "the playbook does not say: $line"
 done
 grep -q -F "not $(printf '%064d' 0) as $work/wrong/SHA256SUMS says: refused" "$work/playbook.log" &&
