@@ -36,7 +36,18 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelbo-fleet.XXXXXX") || exit 1
 id=kf$$  # the namespaces' prefix: short, as an interface's name must be
-namespaces=() sshd_pids=()
+namespaces=() sshd_pids=() child=
+
+# Runs a long command in a process group of its own and waits for it, so that a signal stops
+# the test at once, and the cleanup ends the command with all it started.
+run_and_wait() {
+	setsid "$@" &
+	child=$!
+	wait "$child"
+	local status=$?
+	child=
+	return "$status"
+}
 
 # Whatever happens: the sshds ended, the controller's ssh connections closed, the namespaces
 # (with the bridge and the links in them) deleted, and the work folder with the keys and the
@@ -44,6 +55,10 @@ namespaces=() sshd_pids=()
 cleanup() {
 	local status=$? pid socket ns
 	trap - EXIT INT TERM HUP
+	if [ -n "$child" ]; then
+		kill -TERM -- "-$child" 2>/dev/null
+		wait "$child" 2>/dev/null
+	fi
 	for socket in "$work"/home/.ansible/cp/*; do
 		[ -S "$socket" ] && ssh -o ControlPath="$socket" -O exit fleet >/dev/null 2>&1
 	done
@@ -141,7 +156,9 @@ if [ "$mode" == ssh ]; then
 	mirror=$(bash "$tree/release/apt_sources.sh" "$suite" | awk -v suite="$suite" '$2 == suite { print $1; exit }')
 	[ -n "$mirror" ] || stop "no Debian archive for $suite in this machine's apt sources (release/apt_sources.sh)"
 	start=$SECONDS
-	debootstrap --variant=minbase --include=python3,openssh-server "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+	# In a mount namespace of its own, so that what it mounts in the root goes with it.
+	run_and_wait unshare --mount debootstrap --variant=minbase --include=python3,openssh-server "$suite" "$root" "$mirror" \
+		>"$work/debootstrap.log" 2>&1 ||
 		{ tail -20 "$work/debootstrap.log"; stop "debootstrap of $suite from $mirror"; }
 	echo "debootstrap made a $suite root from $mirror in $((SECONDS - start)) s"
 
@@ -224,10 +241,12 @@ start=$SECONDS
 mkdir -p "$work/home" || stop "cannot make $work/home"
 local_hosts=()
 [ "$mode" == ssh ] || local_hosts=(TMPDIR="$work/hosts-tmp")
-(cd "$work" && "${in_net[@]}" env HOME="$work/home" ANSIBLE_CONFIG="$work/ansible.cfg" ANSIBLE_NOCOLOR=1 \
+cd "$work" || stop "cannot enter $work"
+run_and_wait "${in_net[@]}" env HOME="$work/home" ANSIBLE_CONFIG="$work/ansible.cfg" ANSIBLE_NOCOLOR=1 \
 	"${local_hosts[@]}" ansible-playbook -i inventory "$playbook" -e "kelbo_pair=\"$pair\"" -e kelbo_runs=$runs \
-	-e kelbo_records="$work/records" -e kelbo_sets="$controller") >"$work/playbook.log" 2>&1
+	-e kelbo_records="$work/records" -e kelbo_sets="$controller" >"$work/playbook.log" 2>&1
 status=$?
+cd / || stop "cannot leave $work"
 echo "the playbook took $((SECONDS - start)) s"
 
 # The records, as Python's json reads them: labelled with the host's name, whole.
