@@ -56,6 +56,14 @@ std::string spread_of(const summary& s)
 	return s.minimum > 0 ? fixed_text(100 * (s.maximum / s.minimum - 1), 1) + " %" : "unknown";
 }
 
+// An interval's ends to DECIMALS; one that reads as 1 there, of an interval that holds no 1
+// (an open end at 1, or one within the rounding), is said to leave 1 out.
+std::string ends_text(double lower, double upper, int decimals, bool without_one)
+{
+	const std::string low = fixed_text(lower, decimals), high = fixed_text(upper, decimals), one = fixed_text(1, decimals);
+	return low + "\u2013" + high + (without_one && (low == one || high == one) ? ", without 1" : "");
+}
+
 struct comparison {
 	speed_comparison speeds;
 	std::string verdict;
@@ -70,18 +78,20 @@ comparison compare(const named_record& a, const named_record& b)
 	comparison c;
 	c.speeds = compare_speeds(a.second.seconds(), b.second.seconds());
 	const auto& interval = c.speeds.interval;
-	if (!interval)
+	if (c.speeds.no_ratio_fits)
+		c.verdict = b.first + " differs from " + a.first + " by more than a ratio: the U test rejects every ratio of their speeds";
+	else if (!interval)
 		c.verdict = "no difference shown: too few runs for a 95 % interval";
 	else if (c.speeds.different) {
 		// Said the way the difference goes, so that the ratio and its interval are above 1.
-		const bool faster = interval->lower > 1;
+		const bool faster = interval->lower >= 1;
 		const double ratio = faster ? c.speeds.ratio : 1 / c.speeds.ratio;
 		const double low = faster ? interval->lower : 1 / interval->upper;
 		const double high = faster ? interval->upper : 1 / interval->lower;
 		// A lower end that rounds to 1.00 takes a third decimal, which shows it is not 1.
 		const int d = fixed_text(low, 2) == "1.00" ? 3 : 2;
 		c.verdict = b.first + " is " + fixed_text(ratio, d) + "\u00d7 " + (faster ? "faster" : "slower") + " than " +
-		            a.first + " (95 % CI " + fixed_text(low, d) + "\u2013" + fixed_text(high, d) + ")";
+		            a.first + " (95 % CI " + ends_text(low, high, d, true) + ")";
 	}
 	else
 		c.verdict = "no difference shown: the sets overlap";
@@ -91,7 +101,7 @@ comparison compare(const named_record& a, const named_record& b)
 std::string interval_text(const comparison& c)
 {
 	const auto& i = c.speeds.interval;
-	return i ? fixed_text(i->lower, 3) + "\u2013" + fixed_text(i->upper, 3) : "none";
+	return i ? ends_text(i->lower, i->upper, 3, c.speeds.different) : "none";
 }
 
 std::string p_text(double p)

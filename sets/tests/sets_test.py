@@ -896,6 +896,38 @@ def compare_near_a_ratio_of_one():
     expect(status == 0 and "\n  a.json is 1.032\u00d7 slower than b.json (95 % CI 1.005\u20131.062)\n" in out, out)
 
 
+# Ties in hundredths at the interval's end: U = 18.0, p = 0.0149, 14 of the 100 differences
+# exactly 0, the upper end one of them, where the test rejects: the interval leaves 1 out.
+TIED_A = [1.01, 1.01, 1.01, 0.98, 1.03, 1.04, 0.98, 1.01, 1.0, 1.0]
+TIED_B = [1.02, 1.04, 1.01, 1.04, 1.01, 1.03, 1.03, 1.02, 1.03, 1.04]
+# name: (A's figures, B's, the lines that compare A B prints of B)
+AGREEING = {
+    "tied_at_one_slower": (TIED_A, TIED_B, ["b.json: 10 runs, median 1.03 s; ratio 0.981 (95 % CI 0.970\u20131.000, without 1), "
+                                            "ratio of the medians 0.981; U = 18.0, p = 0.0149 (normal approximation)",
+                                            "  b.json is 1.020\u00d7 slower than a.json (95 % CI 1.000\u20131.031, without 1)"]),
+    "tied_at_one_faster": (TIED_B, TIED_A, ["b.json: 10 runs, median 1.01 s; ratio 1.020 (95 % CI 1.000\u20131.031, without 1), "
+                                            "ratio of the medians 1.020; U = 82.0, p = 0.0149 (normal approximation)",
+                                            "  b.json is 1.020\u00d7 faster than a.json (95 % CI 1.000\u20131.031, without 1)"]),
+    # 45 equal runs against 9 of them and one slower: p = 0.0381, and no ratio of the speeds
+    # makes the sets alike.
+    "no_ratio_fits": ([0.55] * 45, [0.55] * 9 + [0.58], ["b.json: 10 runs, median 0.55 s; ratio 1.000 (95 % CI none), "
+                                                       "ratio of the medians 1.000; U = 202.5, p = 0.0381 (normal approximation)",
+                                                       "  b.json differs from a.json by more than a ratio: the U test rejects "
+                                                       "every ratio of their speeds"]),
+}
+
+
+@case
+def compare_verdict_agrees_with_its_test():
+    for name, (a, b, lines) in AGREEING.items():
+        base_record(a, "a.json")
+        base_record(b, "b.json")
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        said = out.splitlines()
+        at = next((i for i, line in enumerate(said) if line.startswith("b.json: ")), None)
+        expect(status == 0 and at is not None and said[at : at + 2] == lines, f"{name}: {status} {out}")
+
+
 @case
 def compare_shows_no_difference_on_the_same_figures():
     base_record(A, "a.json")
