@@ -558,6 +558,34 @@ def precision_adds_runs_until_the_median_is_known():
     expect("kelbo-sets: at least 1 run, and more up to 100 until" in err, err)
 
 
+# name: (the runs' figures, --precision, the runs made, the start of its warning or None)
+PRECISION_AND_STEP = {
+    # A hundredth is 1.8 % of 0.56 s: the interval of width 0 of runs that tie in hundredths
+    # does not meet 0.1 %, and no run could.
+    "finer_than_a_hundredth": ([0.55, 0.55, 0.56], "0.1%", 10,
+                               "--precision 0.1 % is finer than the report's step: a hundredth of a second is 1.8 % of the "
+                               "median, 0.56 s, and no interval of the median is narrower than a hundredth, however many "
+                               "runs: the set stopped at 10 runs; a pair such as 26 3, of about 10 s a run, would reach 0.1 %"),
+    "just_finer": ([2.40], "0.4%", 10, "--precision 0.4 % is finer than the report's step: a hundredth of a second is 0.42 % "
+                                       "of the median, 2.40 s,"),
+    "runs_of_0_00_s": ([0.00], "1%", 10, "--precision 1 % is finer than the report's step: a hundredth of a second is more "
+                                         "than the median, 0.00 s,"),
+    # A hundredth is 0.42 % of 2.40 s: runs that all tie meet 0.5 %.
+    "within_a_hundredth": ([2.40], "0.5%", 10, None),
+}
+
+
+@case
+def precision_is_never_finer_than_a_hundredth():
+    for name, (figures, precision, runs, warning) in PRECISION_AND_STEP.items():
+        status, out, err = scripted_set([report(f) for f in figures], "--precision", precision, runs=10)
+        r = load()
+        said = [w for w in r["warnings"] if w.startswith("--precision")]
+        expect(status == 0 and len(r["runs"]) == runs, f"{name}: {status}, {len(r['runs'])} runs, want {runs}: {err}")
+        expect(said == [] if warning is None else len(said) == 1 and said[0].startswith(warning), f"{name}: {said}")
+        os.remove("set.json")
+
+
 @case
 def launcher_starts_the_program():
     if QEMU or WINDOWS:
