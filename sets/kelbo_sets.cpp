@@ -48,11 +48,16 @@ int dispatch(const std::vector<std::string>& args)
 			picture.emplace(c.svg, c.force);
 			picture->stage("");
 		}
-		const auto records = read_records(c.files);
+		auto records = read_records(c.files);
 		if (c.what == command::show)
 			show_records(records, c.markdown, std::cout);
-		else
+		else if (c.second_side.empty())
 			compare_records(records, c.markdown, std::cout);
+		else {
+			const auto second = read_records(c.second_side);
+			compare_groups_of_records(records, second, c.markdown, std::cout);
+			records.insert(records.end(), second.begin(), second.end());
+		}
 		if (picture)
 			picture->save(svg_text(records));
 		break;

@@ -52,6 +52,17 @@ double difference(double x, double y)
 #endif
 }
 
+// x + y as a double, as difference is.
+double sum(double x, double y)
+{
+#if FLT_EVAL_METHOD != 0
+	const volatile double s = x + y;
+	return s;
+#else
+	return x + y;
+#endif
+}
+
 // With x and y sorted, the rounded difference x_i - y_j never falls as i grows and never rises
 // as j grows (rounding keeps order), so each row's differences at most (or below) the value
 // are a tail of y that only shortens from one row to the next: two pointers, one pass.
@@ -101,6 +112,36 @@ double kth_sorted(const std::vector<double>& x, const std::vector<double>& y, st
 			low = middle + 1;
 	}
 	// A zero difference is found as -0, which equals it; a - a gives +0.
+	return from_ordered_key(low) + 0.0;
+}
+
+// The Walsh sums x_i + x_j, i <= j, of a sorted set at or below a value: for each i, the j
+// from i to the last whose sum is at most the value, a bound that only falls as i grows.
+std::uint64_t walsh_sums_at_most(const std::vector<double>& x, double value)
+{
+	std::uint64_t count = 0;
+	std::size_t end = x.size();  // one past the last j whose sum with x_i is at most the value
+	for (std::size_t i = 0; i < x.size(); ++i) {
+		while (end > i && sum(x[i], x[end - 1]) > value)
+			--end;
+		if (end <= i)
+			break;
+		count += end - i;
+	}
+	return count;
+}
+
+// The k-th smallest Walsh sum, found as kth_sorted finds a difference.
+double kth_walsh_sum(const std::vector<double>& x, std::uint64_t k)
+{
+	std::uint64_t low = ordered_key(sum(x.front(), x.front())), high = ordered_key(sum(x.back(), x.back()));
+	while (low < high) {
+		const std::uint64_t middle = low + (high - low) / 2;
+		if (walsh_sums_at_most(x, from_ordered_key(middle)) >= k)
+			high = middle;
+		else
+			low = middle + 1;
+	}
 	return from_ordered_key(low) + 0.0;
 }
 
@@ -460,6 +501,17 @@ speed_comparison compare_speeds(const std::vector<double>& a_seconds, const std:
 	return c;
 }
 
+double hodges_lehmann_location(const std::vector<double>& values)
+{
+	if (values.empty())
+		throw std::invalid_argument("the location of no values");
+	const std::vector<double> x = sorted(values);
+	const std::uint64_t n = x.size(), count = n * (n + 1) / 2;
+	// Halved one by one, as the averages themselves are: halving a double is exact.
+	return count % 2 ? kth_walsh_sum(x, count / 2 + 1) / 2
+	                 : (kth_walsh_sum(x, count / 2) / 2 + kth_walsh_sum(x, count / 2 + 1) / 2) / 2;
+}
+
 double student_t_upper_tail(double t, double df)
 {
 	if (!(df > 0) || std::isnan(t))
@@ -499,14 +551,12 @@ group_comparison compare_groups(const std::vector<std::vector<double>>& a_sets,
 		for (const std::vector<double>& set : sets) {
 			if (set.empty())
 				throw std::invalid_argument("the location of an empty set");
-			const std::vector<double> logs = logs_of(set);
-			require_finite(logs);
-			l.push_back(mean_of(logs));
+			l.push_back(hodges_lehmann_location(logs_of(set)));
 		}
 		return l;
 	};
 	group_comparison g;
-	g.method = "Welch's t on each set's mean log seconds";
+	g.method = "Welch's t on each set's Hodges-Lehmann location of its log seconds";
 	g.a_locations = locations(a_sets);
 	g.b_locations = locations(b_sets);
 	const auto [a_mean, a_variance] = mean_and_variance(g.a_locations);

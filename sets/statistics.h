@@ -91,11 +91,16 @@ struct speed_comparison {
 
 speed_comparison compare_speeds(const std::vector<double>& a_seconds, const std::vector<double>& b_seconds);
 
-// Machines compared by several sets a side: each set's location is the mean of its runs' log
-// seconds, and the two sides' mean locations are compared by Welch's t, so that the spread
-// between a machine's own sets, its drift, widens the interval.
+// The Hodges-Lehmann location of a set: the median of its Walsh averages (x_i + x_j) / 2,
+// i <= j, each selected from the sorted set in at most 64 counts of O(n), as the differences
+// are; robust to a few runs that something else disturbed, and finer than the median.
+double hodges_lehmann_location(const std::vector<double>& values);
+
+// Machines compared by several sets a side: each set's location is the Hodges-Lehmann
+// location of its runs' log seconds, and the two sides' mean locations are compared by Welch's
+// t, so that the spread between a machine's own sets, its drift, widens the interval.
 struct group_comparison {
-	std::vector<double> a_locations, b_locations;  // each set's mean log seconds
+	std::vector<double> a_locations, b_locations;  // each set's location of its log seconds
 	double ratio = 1;                     // B's speed over A's: the mean locations, A's less B's, raised back
 	std::optional<ratio_interval> interval;  // none when no side's sets differ at all
 	double t = 0, degrees_of_freedom = 0;  // Welch's t of A's locations against B's, Welch-Satterthwaite

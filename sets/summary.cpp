@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "escaped_text.h"
+#include "same_machine.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
@@ -187,6 +188,10 @@ void compare_records(const std::vector<named_record>& records, bool markdown, st
 	for (const named_record& other : records)
 		if (!other.second.complete)
 			out << "note: " << escaped(other.first) << " is incomplete: " << escaped(other.second.stopped) << "\n";
+	for (std::size_t i = 1; i < records.size(); ++i)
+		if (same_machine_and_program(records[i].second, first.second))
+			out << "note: " << escaped(records[i].first) << " names the same machine and program as " << escaped(first.first)
+			    << ": a difference between them is the machine's own drift between the sets\n";
 	if (markdown)
 		out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict |\n"
 		    << "|---|---:|---:|---:|---|---:|---|\n"
@@ -216,6 +221,86 @@ void compare_records(const std::vector<named_record>& records, bool markdown, st
 			    << b.second.warnings.size()
 			    << " warnings: the verdict holds only as far as the machines were quiet (show lists them)\n";
 	}
+}
+
+namespace {
+
+std::string names_of(const std::vector<named_record>& side)
+{
+	std::string text;
+	for (const named_record& r : side)
+		text += (text.empty() ? "" : ", ") + r.first;
+	return text;
+}
+
+std::vector<std::vector<double>> seconds_of(const std::vector<named_record>& side)
+{
+	std::vector<std::vector<double>> sets;
+	for (const named_record& r : side) {
+		for (double s : r.second.seconds())
+			if (s <= 0)
+				throw std::runtime_error(escaped(r.first) + ": a run of 0.00 s has no speed to compare: choose a pair that runs longer");
+		sets.push_back(r.second.seconds());
+	}
+	return sets;
+}
+
+}  // namespace
+
+void compare_groups_of_records(const std::vector<named_record>& a, const std::vector<named_record>& b, bool markdown,
+                               std::ostream& out)
+{
+	std::vector<named_record> all = a;
+	all.insert(all.end(), b.begin(), b.end());
+	const named_record& first = a.front();
+	for (const named_record& other : all)
+		if (other.second.fib_arg != first.second.fib_arg || other.second.repets != first.second.repets)
+			throw std::runtime_error(escaped(other.first) + " is of the pair " + pair_of(other.second) + ", " + escaped(first.first) +
+			                         " of " + pair_of(first.second) +
+			                         ": records of different pairs measure different work and are not compared");
+	for (const std::vector<named_record>* side : {&a, &b})
+		for (const named_record& other : *side)
+			if (!same_machine_and_program(other.second, side->front().second))
+				out << "note: " << escaped(other.first) << " names another machine, program or launcher than "
+				    << escaped(side->front().first) << " on its side: a side's sets are those of one machine\n";
+	if (b.front().second.ran.sha256 != first.second.ran.sha256)
+		out << "note: the two sides ran different programs: they compare the programs as much as the machines\n";
+	else if (same_machine_and_program(b.front().second, first.second))
+		out << "note: the two sides name the same machine and program: a difference between them is the machine's own "
+		       "drift between the sets\n";
+	for (const named_record& other : all)
+		if (!other.second.complete)
+			out << "note: " << escaped(other.first) << " is incomplete: " << escaped(other.second.stopped) << "\n";
+	const group_comparison g = compare_groups(seconds_of(a), seconds_of(b));
+	std::string verdict;
+	const std::string sets_a = names_of(a), sets_b = names_of(b);
+	if (!g.interval)
+		verdict = "no difference shown: each side's sets have one location, which shows no spread between them to judge by";
+	else if (g.different) {
+		const bool faster = g.interval->lower > 1;
+		const double ratio = faster ? g.ratio : 1 / g.ratio;
+		const double low = faster ? g.interval->lower : 1 / g.interval->upper;
+		const double high = faster ? g.interval->upper : 1 / g.interval->lower;
+		const int d = fixed_text(low, 2) == "1.00" ? 3 : 2;
+		verdict = sets_b + " are " + fixed_text(ratio, d) + "\u00d7 " + (faster ? "faster" : "slower") + " than " + sets_a +
+		          " (95 % CI " + ends_text(low, high, d, true) + ")";
+	} else
+		verdict = "no difference shown: the difference is within the spread between each side's own sets";
+	const std::string interval = g.interval ? ends_text(g.interval->lower, g.interval->upper, 3, g.different) : "none";
+	if (markdown) {
+		out << "| sets | against | ratio | 95 % CI | t | degrees of freedom | p | verdict |\n"
+		    << "|---|---|---:|---|---:|---:|---:|---|\n"
+		    << "| " << escaped(sets_b, text_for::markdown_cell) << " | " << escaped(sets_a, text_for::markdown_cell) << " | "
+		    << fixed_text(g.ratio, 3) << " | " << interval << " | " << fixed_text(g.t, 2) << " | "
+		    << fixed_text(g.degrees_of_freedom, 1) << " | " << p_text(g.p) << " | "
+		    << escaped(verdict, text_for::markdown_cell) << " |\n";
+		return;
+	}
+	out << count_text(b.size(), "set") << " of kelbo " << pair_of(first.second) << " against " << a.size()
+	    << ": the speed ratio (" << g.method << ")\n"
+	    << escaped(sets_b) << " against " << escaped(sets_a) << ": ratio " << fixed_text(g.ratio, 3) << " (95 % CI " << interval
+	    << "); t = " << fixed_text(g.t, 2) << " on " << fixed_text(g.degrees_of_freedom, 1)
+	    << " degrees of freedom, p = " << p_text(g.p) << "\n  " << escaped(verdict) << "\n";
 }
 
 }  // namespace kelbo_sets

@@ -626,6 +626,9 @@ USAGE = {
     "show_markdown_value": ["show", "--markdown=yes", "a.json"],
     "svg_force_value": ["compare", "--svg", "p.svg", "--force=1", "a.json", "b.json"],
     "precision_max_runs_5": ["run", "20", "3", "-n", "3", "--precision", "1%", "--max-runs", "5"],
+    "compare_one_set_a_side": ["compare", "a.json", "--", "b.json", "c.json"],
+    "compare_no_set_before": ["compare", "--", "--", "b.json", "c.json"],
+    "compare_two_partings": ["compare", "a.json", "b.json", "--", "c.json", "d.json", "--", "e.json"],
 }
 
 
@@ -966,6 +969,67 @@ def compare_shows_no_difference_on_the_same_figures():
     expect("ratio 1.000" in out, out)
 
 
+def scaled(factor):
+    return [round(s * factor, 2) for s in A]
+
+
+GROUP_HEAD = "sets of kelbo 20 3 against {}: the speed ratio (Welch's t on each set's Hodges-Lehmann location of its log seconds)"
+# name: (A's sets, B's sets, the lines that compare A1 A2 ... -- B1 B2 ... prints after its notes)
+GROUPS = {
+    # B's sets 1 % faster, but the sets of each side spread by 3 % and 5 %.
+    "within_the_spread": ([A, scaled(1.03), scaled(0.99)], [scaled(1 / 1.01), scaled(1.02 / 1.01), scaled(0.97)],
+                          ["3 " + GROUP_HEAD.format(3),
+                           "b1.json, b2.json, b3.json against a1.json, a2.json, a3.json: ratio 1.016 (95 % CI 0.972\u20131.062); "
+                           "t = 1.00 on 4.0 degrees of freedom, p = 0.373",
+                           "  no difference shown: the difference is within the spread between each side's own sets"]),
+    "faster": ([A, scaled(1.01), scaled(0.99)], [scaled(1 / 1.25), scaled(1.01 / 1.25), scaled(0.995 / 1.25)],
+               ["3 " + GROUP_HEAD.format(3),
+                "b1.json, b2.json, b3.json against a1.json, a2.json, a3.json: ratio 1.248 (95 % CI 1.223\u20131.273); "
+                "t = 31.15 on 3.8 degrees of freedom, p = 9.43e-06",
+                "  b1.json, b2.json, b3.json are 1.25\u00d7 faster than a1.json, a2.json, a3.json (95 % CI 1.22\u20131.27)"]),
+    "slower_two_against_three": ([A, scaled(1.01)], [scaled(1.25), scaled(1.26), scaled(1.24)],
+                                 ["3 " + GROUP_HEAD.format(2),
+                                  "b1.json, b2.json, b3.json against a1.json, a2.json: ratio 0.804 (95 % CI 0.785\u20130.823); "
+                                  "t = -31.75 on 2.7 degrees of freedom, p = 0.000135",
+                                  "  b1.json, b2.json, b3.json are 1.24\u00d7 slower than a1.json, a2.json (95 % CI 1.22\u20131.27)"]),
+    # Each side's sets alike to the hundredth: no spread between them to judge a difference by.
+    "one_location_a_side": ([A, A], [scaled(0.8), scaled(0.8)],
+                            ["2 " + GROUP_HEAD.format(2),
+                             "b1.json, b2.json against a1.json, a2.json: ratio 1.251 (95 % CI none); t = 0.00 on 0.0 degrees "
+                             "of freedom, p = 1",
+                             "  no difference shown: each side's sets have one location, which shows no spread between them "
+                             "to judge by"]),
+}
+
+
+@case
+def compare_judges_machines_by_their_own_sets():
+    for name, (a_sets, b_sets, lines) in GROUPS.items():
+        a = [f"a{i + 1}.json" for i in range(len(a_sets))]
+        b = [f"b{i + 1}.json" for i in range(len(b_sets))]
+        for names, sets in ((a, a_sets), (b, b_sets)):
+            for n, figures in zip(names, sets):
+                base_record(figures, n)
+        status, out, err = kelbo_sets("compare", *a, "--", *b)
+        said = [line for line in out.splitlines() if not line.startswith("note: ")]
+        expect(status == 0 and said == lines, f"{name}: {status} {err} {said}")
+        # Records of one machine and program: the difference is its drift.
+        expect("note: the two sides name the same machine and program: a difference between them is the machine's own "
+               "drift between the sets\n" in out, f"{name}: {out}")
+        status, out, err = kelbo_sets("compare", "--markdown", *a, "--", *b)
+        expect(status == 0 and lines[2][2:] in out.splitlines()[-1], f"{name}: markdown: {out}")
+        expect_markdown(out, f"{name}: markdown")
+    # A leading -- still ends the options alone: each record against the first.
+    status, out, err = kelbo_sets("compare", "--", "a1.json", "a2.json")
+    expect(status == 0 and out.startswith("note: a2.json names the same machine and program as a1.json") and
+           "\na2.json: 10 runs" in out, out)
+    # A side's sets of another machine are noted.
+    base_record(A, "other.json", machine=dict(load("a1.json")["machine"], processor="another processor"))
+    status, out, err = kelbo_sets("compare", "a1.json", "other.json", "--", "b1.json", "b2.json")
+    expect(status == 0 and "note: other.json names another machine, program or launcher than a1.json on its side: a "
+           "side's sets are those of one machine\n" in out, out)
+
+
 @case
 def compare_refuses_different_pairs():
     base_record(A, "a.json")
@@ -982,6 +1046,34 @@ def compare_notes_different_programs():
     status, out, err = kelbo_sets("compare", "a.json", "b.json")
     expect(status == 0 and "note: b.json ran another program than a.json" in out and
            "records of different programs compare the programs as much as the machines" in out, out)
+
+
+DRIFT_NOTE = ("note: b.json names the same machine and program as a.json: a difference between them is the machine's "
+              "own drift between the sets")
+# b.json's change of a.json's record: whether compare notes the drift of one machine
+SAME_MACHINE = {
+    "nothing": (lambda r: None, True),
+    "processor": (lambda r: r["machine"].update(processor="another processor"), False),
+    "cores": (lambda r: r["machine"].update(cores=r["machine"]["cores"] + 1), False),
+    "architecture": (lambda r: r["machine"].update(architecture="riscv64"), False),
+    "kernel": (lambda r: r["machine"].update(kernel="Linux 0.01"), False),
+    "system": (lambda r: r["machine"].update(system="another system"), False),
+    "program": (lambda r: r["program"].update(sha256="0" * 64), False),
+    "launcher": (lambda r: r.update(launcher=["box64"]), False),
+    # Made at another time, or pinned elsewhere, it is still the machine.
+    "time_and_core": (lambda r: (r["before"].update(utc="2027-01-03T10:00:00Z"), r.update(cpu=0)), True),
+}
+
+
+@case
+def compare_notes_one_machines_drift():
+    for name, (change, noted) in SAME_MACHINE.items():
+        r = base_record(A, "a.json")
+        change(r)
+        with open("b.json", "w") as f:
+            json.dump(r, f)
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        expect(status == 0 and (DRIFT_NOTE in out.splitlines()) == noted, f"{name}: {status} {out}")
 
 
 # the warnings of a.json and of b.json: the line after the verdict, or None
@@ -1013,7 +1105,9 @@ LAUNCHER_NOTES = {
                                            "/usr/aarch64-linux-gnu, a.json under no launcher" + NOTE_OF_LAUNCHERS]),
     "first_with": (["b.json", "a.json"], ["note: a.json ran under no launcher, b.json under the launcher "
                                           "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
-    "the_same": (["b.json", "c.json"], []),
+    # The same launcher, machine and program: what differs is the machine's own drift.
+    "the_same": (["b.json", "c.json"], ["note: c.json names the same machine and program as b.json: a difference between "
+                                        "them is the machine's own drift between the sets"]),
     "another": (["b.json", "d.json"], ["note: d.json ran under the launcher box64, b.json under the launcher "
                                        "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
 }
@@ -1149,7 +1243,8 @@ def file_names_are_shown_escaped():
     status, out, err = kelbo_sets("compare", "a.json", HOSTILE_NAME)
     expect(status == 0 and f"\n  {SHOWN_NAME} is 1.25\u00d7 faster than a.json" in out and raw_controls(out) == [], repr(out))
     status, out, err = kelbo_sets("compare", "--markdown", "a.json", HOSTILE_NAME)
-    expect(status == 0 and out.splitlines()[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
+    table = [line for line in out.splitlines() if not line.startswith("note: ")]
+    expect(status == 0 and table[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
     expect(f"| {CELL_NAME} is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29) |" in out, repr(out))
     expect_markdown(out, "compare --markdown")
     status, out, err = kelbo_sets("show", HOSTILE_NAME + ".missing")
@@ -1211,7 +1306,8 @@ def show_and_markdown():
     expect(status == 0 and "a.json: 10 runs of kelbo 20 3\n  minimum 2.00 s, median 2.09 s, maximum 2.18 s, spread 9.0 %\n" in out, out)
     expect("  warning: the machine ran on battery" in out and "b.json: 4 runs" in out, out)
     status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
-    lines = out.splitlines()
+    # The notes, such as that of one machine's drift, come before the table.
+    lines = [line for line in out.splitlines() if not line.startswith("note: ")]
     expect(status == 0 and lines[0].startswith("| record | runs | median (s) | ratio | 95 % CI |") and
            lines[1].startswith("|---|") and lines[2].startswith("| a.json | 10 |") and lines[3].startswith("| b.json | 4 |"), out)
 

@@ -12,9 +12,10 @@
   interval holds it;
 - compare_speeds on seconds: p below 5 % exactly where its interval holds no ratio of 1, on a
   table and on pairs drawn log-normal in hundredths as kelbo prints them;
-- compare_groups against scipy.stats.ttest_ind(equal_var=False) on each set's mean log
-  seconds, the Welch-Satterthwaite degrees of freedom and scipy.stats.t's quantile; Student's
-  t tail and quantile against scipy.stats.t;
+- a set's Hodges-Lehmann location against the median of all its Walsh averages;
+  compare_groups against scipy.stats.ttest_ind(equal_var=False) on each set's location of its
+  log seconds, the Welch-Satterthwaite degrees of freedom and scipy.stats.t's quantile;
+  Student's t tail and quantile against scipy.stats.t;
 - the counts of differences against a value against all the differences; the 95 % interval
   of a set's median against scipy.stats.binom.
 
@@ -149,12 +150,33 @@ def random_pair(median, cv, shift, seed):
     return a, b
 
 
+# Sets whose Hodges-Lehmann location is checked: one value, two, ties in hundredths, an
+# outlier, an even and an odd number of Walsh averages, many values.
+LOCATIONS = {
+    "one": [2.4],
+    "two": [2.4, 2.6],
+    "three_tied": [2.4, 2.4, 2.41],
+    "ten_with_an_outlier": [0.8, 0.8, 0.81, 0.8, 0.79, 1.4, 0.8, 0.8, 0.81, 0.8],
+    "logs_in_hundredths": logs(lognormal(10, 0.55, 70, 2, 0.015)),
+    "eleven_apart": [float(v) for v in range(11)],
+    "hundreds_no_ties": lognormal(700, 2.0, 71),
+    "hundreds_in_hundredths": lognormal(701, 2.0, 72, 2),
+}
+
+
+def walsh_location(values):
+    return statistics.median((values[i] + values[j]) / 2 for i in range(len(values)) for j in range(i, len(values)))
+
+
 # compare_groups: (A's sets, B's sets)
 GROUPS = {
     "three_against_three_drifting": ([lognormal(10, 0.88, 1, 2, 0.02), lognormal(10, 0.85, 2, 2, 0.02),
                                       lognormal(10, 0.80, 3, 2, 0.02)],
                                      [lognormal(10, 0.80, 4, 2, 0.02), lognormal(10, 0.80, 5, 2, 0.02),
                                       lognormal(10, 0.81, 6, 2, 0.02)]),
+    # One set with a run of 1.4 s among runs of 0.80 s: its location stays at 0.80 s.
+    "an_outlier_in_a_set": ([LOCATIONS["ten_with_an_outlier"], [0.8] * 9 + [0.79], [0.81] + [0.8] * 9],
+                            [[0.78] * 5 + [0.79] * 5, [0.79] * 10, [0.78] * 4 + [0.79] * 6]),
     "two_against_two_apart": ([lognormal(10, 2.0, 7, 2), lognormal(10, 2.02, 8, 2)],
                               [lognormal(10, 1.6, 9, 2), lognormal(10, 1.61, 10, 2)]),
     "two_against_five": ([lognormal(12, 1.2, 11, 2), lognormal(8, 1.22, 12, 2)],
@@ -362,6 +384,8 @@ def main():
     for a, b in pairs:
         check.ask("speeds " + two_sets(a, b))
         check.ask(two_sets(logs(a), logs(b)))
+    for values in LOCATIONS.values():
+        check.ask("location " + numbers(values))
     for a_sets, b_sets in GROUPS.values():
         check.ask("groups " + " ; ".join(map(numbers, a_sets)) + " | " + " ; ".join(map(numbers, b_sets)))
     for t, df, q in STUDENT:
@@ -442,10 +466,15 @@ def main():
     check.result(agreeing == len(pairs), f"{agreeing} of {len(pairs)} pairs drawn in hundredths: p < 5 % exactly where "
                                           f"the interval holds no 1 ({inverted} of them inverted directly)")
 
+    print(f"\n{'Hodges-Lehmann location':48} {'kelbo-sets':>24} {'all Walsh averages':>24}")
+    for (name, values), line in zip(LOCATIONS.items(), out):
+        got, want = float(line), walsh_location(values)
+        check.result(got == want, f"{name:48} {got:24.17g} {want:24.17g}")
+
     print(f"\n{'compare_groups':48} {'t':>10} {'df':>8} {'p':>12}  ratio  interval")
     for (name, (a_sets, b_sets)), line in zip(GROUPS.items(), out):
         ratio, lower, upper, _, _, t, df, p, different = (float(v) for v in line.split())
-        la, lb = [statistics.fmean(logs(s)) for s in a_sets], [statistics.fmean(logs(s)) for s in b_sets]
+        la, lb = [walsh_location(logs(s)) for s in a_sets], [walsh_location(logs(s)) for s in b_sets]
         wa, wb = statistics.variance(la) / len(la), statistics.variance(lb) / len(lb)
         want_ratio = math.exp(statistics.fmean(la) - statistics.fmean(lb))
         if wa + wb == 0:

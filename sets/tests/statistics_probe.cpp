@@ -13,6 +13,7 @@
 //   student t df q                    P(T > t) for Student's t of df degrees of freedom, and
 //                                     the t with an upper tail of q
 //   median v1 v2 ...                  the 95 % interval of the median
+//   location v1 v2 ...                the Hodges-Lehmann location
 //   count v x1 x2 ... | y1 y2 ...     how many differences x_i - y_j are below, equal to and
 //                                     above v
 #include <algorithm>
@@ -48,7 +49,8 @@ int main()
 			            kelbo_sets::student_t_quantile_upper(q, df));
 			continue;
 		}
-		const bool known = verb == "median" || verb == "count" || verb == "speeds" || verb == "groups";
+		const bool known =
+			verb == "median" || verb == "count" || verb == "speeds" || verb == "groups" || verb == "location";
 		if (!known)
 			in = std::istringstream(line);
 		double value = 0;
@@ -80,6 +82,8 @@ int main()
 			const auto c = kelbo_sets::count_differences(x, y, value);
 			std::printf("%llu %llu %llu\n", static_cast<unsigned long long>(c.below),
 			            static_cast<unsigned long long>(c.equal), static_cast<unsigned long long>(c.above));
+		} else if (verb == "location") {
+			std::printf("%.17g\n", kelbo_sets::hodges_lehmann_location(x));
 		} else if (verb == "median") {
 			const auto interval = kelbo_sets::median_interval(x);
 			std::printf("%.17g %.17g\n", interval ? interval->first : none, interval ? interval->second : none);
