@@ -527,18 +527,21 @@ double student_t_quantile_upper(double q, double df)
 {
 	if (!(q > 0 && q <= 0.5))
 		throw std::invalid_argument("a quantile of Student's t outside its upper half");
-	double low = 0, high = 1;
-	while (student_t_upper_tail(high, df) > q) {
-		low = high;
+	double high = 1;
+	while (student_t_upper_tail(high, df) > q)
 		high *= 2;
+	// The smallest t whose tail is at most Q, halving over the doubles from 0 to HIGH in their
+	// order, as kth_sorted does: to the last bit in at most 64 steps, where halving the doubles
+	// themselves could loop for ever in wider registers (x87).
+	std::uint64_t low_key = ordered_key(0.0), high_key = ordered_key(high);
+	while (low_key < high_key) {
+		const std::uint64_t middle = low_key + (high_key - low_key) / 2;
+		if (student_t_upper_tail(from_ordered_key(middle), df) > q)
+			low_key = middle + 1;
+		else
+			high_key = middle;
 	}
-	// Halving to the last bit: the tail falls as t grows.
-	for (;;) {
-		const double middle = low + (high - low) / 2;
-		if (middle <= low || middle >= high)
-			return high;
-		(student_t_upper_tail(middle, df) > q ? low : high) = middle;
-	}
+	return from_ordered_key(high_key);
 }
 
 group_comparison compare_groups(const std::vector<std::vector<double>>& a_sets,
