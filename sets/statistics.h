@@ -69,8 +69,9 @@ struct shift {
 // from the differences against d, gives p of at least test_level; its ends are differences,
 // each selected by kth_difference, in time and memory that grow as m + n. The test of x
 // against y has p below test_level exactly where the interval holds no 0. (Where the exact
-// test applies between the differences, a tie at a difference near an end takes the normal
-// approximation and may decide otherwise than the shifts about it: those but 0 are left out.)
+// test applies between the differences, a tie near an end takes the normal approximation and
+// may decide otherwise than the shifts about it: the interval follows the shifts between the
+// differences and its ends, but for 0, which its own test decides.)
 shift hodges_lehmann(const std::vector<double>& x, const std::vector<double>& y);
 
 // The 95 % interval of a ratio of speeds; an open end is a ratio that the interval comes
@@ -102,7 +103,7 @@ double hodges_lehmann_location(const std::vector<double>& values);
 struct group_comparison {
 	std::vector<double> a_locations, b_locations;  // each set's location of its log seconds
 	double ratio = 1;                     // B's speed over A's: the mean locations, A's less B's, raised back
-	std::optional<ratio_interval> interval;  // none when no side's sets differ at all
+	std::optional<ratio_interval> interval;  // none when neither side's sets differ at all
 	double t = 0, degrees_of_freedom = 0;  // Welch's t of A's locations against B's, Welch-Satterthwaite
 	double p = 1;                          // two-sided
 	bool different = false;                // the interval holds no 1
