@@ -19,7 +19,7 @@ const std::pair<command, const char*> usages[] = {
 	               "                      [--kelbo PATH] [--cpu N] [--launcher COMMAND] [--precision P%]\n"
 	               "                      [--max-runs M]\n"},
 	{command::show, "kelbo-sets show [--markdown | --json] [--svg FILE [--force]] FILE...\n"},
-	{command::compare, "kelbo-sets compare [--markdown | --json] [--svg FILE [--force]] A B [C ...]\n"},
+	{command::compare, "kelbo-sets compare [--markdown | --json] [--svg FILE [--force]] A B [C ...] [-- D E [F ...]]\n"},
 	{command::help, "kelbo-sets --help | --version | COMMAND --help\n"},
 };
 
@@ -144,6 +144,9 @@ command_line read_command_line(const std::vector<std::string>& args)
 		};
 		const bool run = c.what == command::run;
 		if (option == "--") {
+			// Past the options; in compare, after records, it parts one machine's sets from another's.
+			if (c.what == command::compare && !operands.empty())
+				operands.push_back(option);
 			operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
 			break;
 		}
@@ -203,9 +206,21 @@ command_line read_command_line(const std::vector<std::string>& args)
 			throw usage_error("show takes one record or more");
 		c.files = operands;
 	} else {
-		if (operands.size() < 2)
-			throw usage_error("compare takes two records or more");
-		c.files = operands;
+		const auto parting = std::find(operands.begin(), operands.end(), "--");
+		if (parting == operands.end()) {
+			if (operands.size() < 2)
+				throw usage_error("compare takes two records or more");
+			c.files = operands;
+		} else {
+			c.files.assign(operands.begin(), parting);
+			c.second_side.assign(parting + 1, operands.end());
+			if (std::find(c.second_side.begin(), c.second_side.end(), "--") != c.second_side.end())
+				throw usage_error("compare takes one -- between two machines' sets");
+			if (c.files.size() < 2 || c.second_side.size() < 2)
+				throw usage_error("compare A B ... -- D E ... takes two records or more on each side of --, each a set of "
+				                  "its machine: " + std::to_string(c.files.size()) + " and " +
+				                  std::to_string(c.second_side.size()) + " given");
+		}
 	}
 	if (c.markdown && c.json)
 		throw usage_error("--markdown and --json are two forms of one output: give one");

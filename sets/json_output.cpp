@@ -226,6 +226,14 @@ const char* note_word(note_kind kind)
 		return "other program";
 	case note_kind::other_launcher:
 		return "other launcher";
+	case note_kind::same_machine:
+		return "same machine";
+	case note_kind::other_side_machine:
+		return "other machine on its side";
+	case note_kind::sides_other_programs:
+		return "sides of other programs";
+	case note_kind::sides_same_machine:
+		return "sides of the same machine";
 	case note_kind::incomplete:
 		break;
 	}
@@ -239,21 +247,27 @@ const char* verdict_word(verdict_way way)
 		return "faster";
 	case verdict_way::slower:
 		return "slower";
+	case verdict_way::beyond_ratio:
+		return "differs";
 	case verdict_way::none:
 		break;
 	}
 	return "none";
 }
 
+json interval_json(const std::optional<ratio_interval>& i)
+{
+	return i ? object({{"lower", number(i->lower)}, {"upper", number(i->upper)}}) : null_value();
+}
+
 json comparison_json_of(const record_comparison& one, const comparison_result& c)
 {
 	const speed_comparison& s = one.speeds;
-	const json interval = s.interval ? object({{"lower", number(s.interval->lower)}, {"upper", number(s.interval->upper)}})
-	                                 : null_value();
+	const json interval = interval_json(s.interval);
 	return object({
 	    {"record", string(c.records[one.record].name)},
 	    {"against", string(c.records.front().name)},
-	    {"method", string(one.method)},
+	    {"method", string(one.speeds.method)},
 	    {"ratio", number(s.ratio)},
 	    {"interval", interval},
 	    {"ratio_of_medians", number(s.medians)},
@@ -273,23 +287,65 @@ std::string summaries_json(const std::vector<record_summary>& summaries)
 	return document("kelbo-sets summary", {{"records", list(summaries_of(summaries))}});
 }
 
+namespace {
+
+std::vector<json> notes_of(const std::vector<comparison_note>& notes, const std::vector<record_summary>& records)
+{
+	std::vector<json> items;
+	for (const comparison_note& n : notes)
+		items.push_back(object({
+		    {"kind", string(note_word(n.kind))},
+		    {"record", string(records[n.record].name)},
+		    {"against", string(records[n.against].name)},
+		    {"text", string(note_text(n, records))},
+		}));
+	return items;
+}
+
+}  // namespace
+
 std::string comparison_json(const comparison_result& c)
 {
-	std::vector<json> notes, comparisons;
-	for (const comparison_note& n : c.notes)
-		notes.push_back(object({
-		    {"kind", string(note_word(n.kind))},
-		    {"record", string(c.records[n.record].name)},
-		    {"against", string(c.records.front().name)},
-		    {"text", string(note_text(n, c))},
-		}));
+	std::vector<json> comparisons;
 	for (const record_comparison& one : c.comparisons)
 		comparisons.push_back(comparison_json_of(one, c));
 	return document("kelbo-sets comparison", {
 	                                             {"records", list(summaries_of(c.records))},
-	                                             {"notes", list(std::move(notes))},
+	                                             {"notes", list(notes_of(c.notes, c.records))},
 	                                             {"comparisons", list(std::move(comparisons))},
 	                                         });
+}
+
+std::string group_json(const group_result& g)
+{
+	const group_comparison& s = g.speeds;
+	std::vector<json> a_sets, b_sets;
+	for (std::size_t i = 0; i < g.records.size(); ++i)
+		(i < g.a_sets ? a_sets : b_sets).push_back(string(g.records[i].name));
+	std::vector<json> a_locations, b_locations;
+	for (double l : s.a_locations)
+		a_locations.push_back(number(l));
+	for (double l : s.b_locations)
+		b_locations.push_back(number(l));
+	const json comparison = object({
+	    {"sets", list(std::move(b_sets))},
+	    {"against", list(std::move(a_sets))},
+	    {"method", string(s.method)},
+	    {"locations", list(std::move(b_locations))},
+	    {"against_locations", list(std::move(a_locations))},
+	    {"ratio", number(s.ratio)},
+	    {"interval", interval_json(s.interval)},
+	    {"t", number(s.t)},
+	    {"degrees_of_freedom", number(s.degrees_of_freedom)},
+	    {"p", number(s.p)},
+	    {"verdict", string(verdict_word(g.said.way))},
+	    {"verdict_text", string(verdict_text(g))},
+	});
+	return document("kelbo-sets group comparison", {
+	                                                   {"records", list(summaries_of(g.records))},
+	                                                   {"notes", list(notes_of(g.notes, g.records))},
+	                                                   {"comparison", comparison},
+	                                               });
 }
 
 }  // namespace kelbo_sets

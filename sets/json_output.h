@@ -14,5 +14,6 @@ constexpr int json_output_version = 1;
 
 std::string summaries_json(const std::vector<record_summary>& summaries);
 std::string comparison_json(const comparison_result& c);
+std::string group_json(const group_result& g);
 
 }  // namespace kelbo_sets

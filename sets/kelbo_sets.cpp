@@ -29,7 +29,9 @@ namespace {
 // name of that file (--force allows the replacing of a picture, not of a record).
 void check_picture_is_no_record(const command_line& c)
 {
-	for (const std::string& f : c.files) {
+	std::vector<std::string> records = c.files;
+	records.insert(records.end(), c.second_side.begin(), c.second_side.end());
+	for (const std::string& f : records) {
 		std::error_code error;
 		if (f == c.svg || std::filesystem::equivalent(c.svg, f, error))
 			throw std::runtime_error("--svg " + escaped(c.svg) + " names the record " + escaped(f) + ", which " +
@@ -85,6 +87,16 @@ int dispatch(const std::vector<std::string>& args, const closed_standard_files& 
 				write_summaries_text(summaries, std::cout);
 			if (picture)
 				svg = svg_text(summaries);
+		} else if (!c.second_side.empty()) {
+			const group_result result = compare_groups_of_records(records, read_records(c.second_side));
+			if (c.json)
+				std::cout << group_json(result);
+			else if (c.markdown)
+				write_group_markdown(result, std::cout);
+			else
+				write_group_text(result, std::cout);
+			if (picture)
+				svg = svg_text(result);
 		} else {
 			const comparison_result result = compare_records(records);
 			if (c.json)

@@ -31,7 +31,7 @@ void write_summaries_markdown(const std::vector<record_summary>& summaries, std:
 void write_comparison_markdown(const comparison_result& c, std::ostream& out)
 {
 	for (const comparison_note& n : c.notes)
-		out << "note: " << escaped(note_text(n, c)) << "\n";
+		out << "note: " << escaped(note_text(n, c.records)) << "\n";
 	const record_summary& a = c.records.front();
 	out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict |\n"
 	    << "|---|---:|---:|---:|---|---:|---|\n"
@@ -43,6 +43,18 @@ void write_comparison_markdown(const comparison_result& c, std::ostream& out)
 		    << fixed_text(one.speeds.ratio, 3) << " | " << interval_text(one.speeds) << " | "
 		    << fixed_text(one.speeds.medians, 3) << " | " << cell(verdict_text(one, c)) << " |\n";
 	}
+}
+
+void write_group_markdown(const group_result& g, std::ostream& out)
+{
+	for (const comparison_note& n : g.notes)
+		out << "note: " << escaped(note_text(n, g.records)) << "\n";
+	const group_comparison& s = g.speeds;
+	out << "| sets | against | ratio | 95 % CI | t | degrees of freedom | p | verdict |\n"
+	    << "|---|---|---:|---|---:|---:|---:|---|\n"
+	    << "| " << cell(b_side_text(g)) << " | " << cell(a_side_text(g)) << " | " << fixed_text(s.ratio, 3) << " | "
+	    << interval_text(s) << " | " << fixed_text(s.t, 2) << " | " << fixed_text(s.degrees_of_freedom, 1) << " | "
+	    << p_text(s.p) << " | " << cell(verdict_text(g)) << " |\n";
 }
 
 }  // namespace kelbo_sets

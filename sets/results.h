@@ -1,6 +1,7 @@
 // What show and compare find in records, apart from how it is written: each record's
-// summary, and each record compared with the first. The renderers (summary.h for text and
-// Markdown, json_output.h, svg.h) write these results and compute nothing.
+// summary, each record compared with the first, and the sets of one machine against those of
+// another. The renderers (summary.h for text and Markdown, json_output.h, svg.h) write these
+// results and compute nothing.
 #pragma once
 
 #include <cstddef>
@@ -47,31 +48,41 @@ struct record_summary {
 	std::vector<std::string> warnings;
 };
 
-// The way a comparison's verdict goes: B faster than A, slower, or no difference shown.
-enum class verdict_way { faster, slower, none };
+// The way a comparison's verdict goes: B faster than A, slower, different by more than a
+// ratio of their speeds, or no difference shown.
+enum class verdict_way { faster, slower, beyond_ratio, none };
 
 struct verdict {
 	verdict_way way = verdict_way::none;
 	// Faster or slower: the ratio and its interval the way the difference goes, 1 or more.
 	double ratio = 1, lower = 1, upper = 1;
-	bool too_few_runs = false;  // none: no interval at all, rather than one that holds 1
+	bool no_interval = false;  // none: no interval at all, rather than one that holds 1
 };
 
 // Records[record] against records[0].
 struct record_comparison {
 	std::size_t record = 0;
-	std::string method;
 	speed_comparison speeds;
 	verdict said;
 	bool caveat = false;  // the verdict holds only as far as the machines were quiet
 };
 
-// What a comparison notes of records[record] against records[0].
-enum class note_kind { other_program, other_launcher, incomplete };
+// What a comparison notes of records[record] against records[against]; of the two sides of a
+// comparison of groups, record and against are each side's first.
+enum class note_kind {
+	other_program,
+	other_launcher,
+	incomplete,
+	same_machine,      // a difference between them is the machine's own drift
+	other_side_machine, // in a comparison of groups: a side's set of another machine than its first
+	sides_other_programs,
+	sides_same_machine,
+};
 
 struct comparison_note {
 	note_kind kind = note_kind::incomplete;
 	std::size_t record = 0;
+	std::size_t against = 0;
 };
 
 struct comparison_result {
@@ -80,10 +91,24 @@ struct comparison_result {
 	std::vector<record_comparison> comparisons;  // each record after the first, in order
 };
 
+// The sets of one machine, records[0, a_sets), against those of another, the rest.
+struct group_result {
+	std::vector<record_summary> records;
+	std::size_t a_sets = 0;
+	std::vector<comparison_note> notes;
+	group_comparison speeds;
+	verdict said;
+	bool caveat = false;
+};
+
 record_summary summarise_record(const named_record& r);
 
 // Each of RECORDS against the first; throws std::runtime_error when they are not of one pair
 // or a run has no speed.
 comparison_result compare_records(const std::vector<named_record>& records);
+
+// The sets of A, each side two records or more, against those of B, each side's spread
+// between its own sets the measure of the difference; throws as compare_records does.
+group_result compare_groups_of_records(const std::vector<named_record>& a, const std::vector<named_record>& b);
 
 }  // namespace kelbo_sets

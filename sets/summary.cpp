@@ -38,12 +38,12 @@ void write_summaries_text(const std::vector<record_summary>& summaries, std::ost
 void write_comparison_text(const comparison_result& c, std::ostream& out)
 {
 	for (const comparison_note& n : c.notes)
-		out << "note: " << escaped(note_text(n, c)) << "\n";
+		out << "note: " << escaped(note_text(n, c.records)) << "\n";
 	const record_summary& a = c.records.front();
 	out << "against " << escaped(a.name) << ", " << count_text(a.figures.runs, "run") << " of kelbo "
 	    << pair_text(a.fib_arg, a.repets)
 	    << ", median " << fixed_text(a.figures.median, 2) << " s: the speed ratio ("
-	    << escaped(c.comparisons.front().method) << ")\n";
+	    << escaped(c.comparisons.front().speeds.method) << ")\n";
 	for (const record_comparison& one : c.comparisons) {
 		const record_summary& b = c.records[one.record];
 		const speed_comparison& s = one.speeds;
@@ -54,6 +54,20 @@ void write_comparison_text(const comparison_result& c, std::ostream& out)
 		if (one.caveat)
 			out << "  " << escaped(caveat_text(one, c)) << "\n";
 	}
+}
+
+void write_group_text(const group_result& g, std::ostream& out)
+{
+	for (const comparison_note& n : g.notes)
+		out << "note: " << escaped(note_text(n, g.records)) << "\n";
+	const group_comparison& s = g.speeds;
+	out << count_text(g.records.size() - g.a_sets, "set") << " of kelbo "
+	    << pair_text(g.records.front().fib_arg, g.records.front().repets) << " against " << g.a_sets
+	    << ": the speed ratio (" << escaped(s.method) << ")\n"
+	    << escaped(b_side_text(g)) << " against " << escaped(a_side_text(g)) << ": ratio " << fixed_text(s.ratio, 3)
+	    << " (95 % CI " << interval_text(s) << "); t = " << fixed_text(s.t, 2) << " on "
+	    << fixed_text(s.degrees_of_freedom, 1) << " degrees of freedom, p = " << p_text(s.p) << "\n  "
+	    << escaped(verdict_text(g)) << "\n";
 }
 
 void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)

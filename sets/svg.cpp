@@ -240,7 +240,9 @@ std::vector<const run_result*> pictured(const record_summary& s)
 	return runs;
 }
 
-std::string picture(const std::vector<record_summary>& records, const std::vector<line>& caption)
+// SIDES, where given, says above each record which side of a comparison of groups it is on.
+std::string picture(const std::vector<record_summary>& records, const std::vector<line>& caption,
+                    const std::vector<std::string>& sides = {})
 {
 	double low = INFINITY, high = -INFINITY;
 	for (const record_summary& s : records)
@@ -260,8 +262,11 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 	// Each column as wide as its longest label, and as its runs need, up to a point.
 	std::vector<std::vector<line>> labels;
 	std::vector<double> widths;
-	for (const record_summary& s : records) {
+	for (std::size_t k = 0; k < records.size(); ++k) {
+		const record_summary& s = records[k];
 		labels.push_back(labels_of(s));
+		if (k < sides.size())
+			labels.back().insert(labels.back().begin(), line(sides[k], small_size, "#000", "side"));
 		double w = std::max(least_column, std::min(600.0, 8.0 * static_cast<double>(pictured(s).size())));
 		for (const line& l : labels.back())
 			w = std::max(w, text_width(l.text, l.size) + 2 * column_pad);
@@ -421,8 +426,28 @@ std::string svg_text(const comparison_result& c)
 			caption.push_back(wrapping(line(caveat_text(one, c), small_size, "#a31", "caveat")));
 	}
 	for (const comparison_note& n : c.notes)
-		caption.push_back(wrapping(line("note: " + note_text(n, c), small_size, "#444", "note")));
+		caption.push_back(wrapping(line("note: " + note_text(n, c.records), small_size, "#444", "note")));
 	return picture(c.records, caption);
+}
+
+std::string svg_text(const group_result& g)
+{
+	const group_comparison& s = g.speeds;
+	const std::string against =
+	    g.said.way == verdict_way::none ? b_side_text(g) + " against " + a_side_text(g) + ": " : "";
+	const std::string figures =
+	    g.said.way == verdict_way::none ? " (ratio " + fixed_text(s.ratio, 3) + ", 95 % CI " + interval_text(s) + ")" : "";
+	std::vector<line> caption = {
+	    wrapping(line(against + verdict_text(g) + figures + "; p = " + p_text(s.p), text_size, "#000", "verdict"))};
+	for (const comparison_note& n : g.notes)
+		caption.push_back(wrapping(line("note: " + note_text(n, g.records), small_size, "#444", "note")));
+	std::vector<std::string> sides;
+	for (std::size_t i = 0; i < g.records.size(); ++i) {
+		const bool a = i < g.a_sets;
+		sides.push_back(std::string(a ? "A" : "B") + ", set " + std::to_string(a ? i + 1 : i - g.a_sets + 1) + " of " +
+		                std::to_string(a ? g.a_sets : g.records.size() - g.a_sets));
+	}
+	return picture(g.records, caption, sides);
 }
 
 }  // namespace kelbo_sets

@@ -675,6 +675,34 @@ def precision_adds_runs_until_the_median_is_known():
     expect("kelbo-sets: at least 1 run, and more up to 100 until" in err, err)
 
 
+# name: (the runs' figures, --precision, the runs made, the start of its warning or None)
+PRECISION_AND_STEP = {
+    # A hundredth is 1.8 % of 0.56 s: the interval of width 0 of runs that tie in hundredths
+    # does not meet 0.1 %, and no run could.
+    "finer_than_a_hundredth": ([0.55, 0.55, 0.56], "0.1%", 10,
+                               "--precision 0.1 % is finer than the report's step: a hundredth of a second is 1.8 % of the "
+                               "median, 0.56 s, and no interval of the median is narrower than a hundredth, however many "
+                               "runs: the set stopped at 10 runs; a pair such as 26 3, of about 10 s a run, would reach 0.1 %"),
+    "just_finer": ([2.40], "0.4%", 10, "--precision 0.4 % is finer than the report's step: a hundredth of a second is 0.42 % "
+                                       "of the median, 2.40 s,"),
+    "runs_of_0_00_s": ([0.00], "1%", 10, "--precision 1 % is finer than the report's step: a hundredth of a second is more "
+                                         "than the median, 0.00 s,"),
+    # A hundredth is 0.42 % of 2.40 s: runs that all tie meet 0.5 %.
+    "within_a_hundredth": ([2.40], "0.5%", 10, None),
+}
+
+
+@case
+def precision_is_never_finer_than_a_hundredth():
+    for name, (figures, precision, runs, warning) in PRECISION_AND_STEP.items():
+        status, out, err = scripted_set([report(f) for f in figures], "--precision", precision, runs=10)
+        r = load()
+        said = [w for w in r["warnings"] if w.startswith("--precision")]
+        expect(status == 0 and len(r["runs"]) == runs, f"{name}: {status}, {len(r['runs'])} runs, want {runs}: {err}")
+        expect(said == [] if warning is None else len(said) == 1 and said[0].startswith(warning), f"{name}: {said}")
+        os.remove("set.json")
+
+
 @case
 def runs_are_accounted():
     status, out, err = scripted_set([report(0.3)] * 3)
@@ -864,6 +892,9 @@ USAGE = {
     "option_value_of_controls": ["show", "--markdown=\x1b[31m", "a.json"],
     "number_of_controls": ["run", "2\t0", "3"],
     "precision_of_controls": ["run", "20", "3", "--precision", "1\u009b%"],
+    "compare_one_set_a_side": ["compare", "a.json", "--", "b.json", "c.json"],
+    "compare_no_set_before": ["compare", "--", "--", "b.json", "c.json"],
+    "compare_two_partings": ["compare", "a.json", "b.json", "--", "c.json", "d.json", "--", "e.json"],
 }
 
 
@@ -1363,6 +1394,38 @@ def compare_near_a_ratio_of_one():
     expect(status == 0 and "\n  a.json is 1.032\u00d7 slower than b.json (95 % CI 1.005\u20131.062)\n" in out, out)
 
 
+# Ties in hundredths at the interval's end: U = 18.0, p = 0.0149, 14 of the 100 differences
+# exactly 0, the upper end one of them, where the test rejects: the interval leaves 1 out.
+TIED_A = [1.01, 1.01, 1.01, 0.98, 1.03, 1.04, 0.98, 1.01, 1.0, 1.0]
+TIED_B = [1.02, 1.04, 1.01, 1.04, 1.01, 1.03, 1.03, 1.02, 1.03, 1.04]
+# name: (A's figures, B's, the lines that compare A B prints of B)
+AGREEING = {
+    "tied_at_one_slower": (TIED_A, TIED_B, ["b.json: 10 runs, median 1.03 s; ratio 0.981 (95 % CI 0.970\u20131.000, without 1), "
+                                            "ratio of the medians 0.981; U = 18.0, p = 0.0149 (normal approximation)",
+                                            "  b.json is 1.020\u00d7 slower than a.json (95 % CI 1.000\u20131.031, without 1)"]),
+    "tied_at_one_faster": (TIED_B, TIED_A, ["b.json: 10 runs, median 1.01 s; ratio 1.020 (95 % CI 1.000\u20131.031, without 1), "
+                                            "ratio of the medians 1.020; U = 82.0, p = 0.0149 (normal approximation)",
+                                            "  b.json is 1.020\u00d7 faster than a.json (95 % CI 1.000\u20131.031, without 1)"]),
+    # 45 equal runs against 9 of them and one slower: p = 0.0381, and no ratio of the speeds
+    # makes the sets alike.
+    "no_ratio_fits": ([0.55] * 45, [0.55] * 9 + [0.58], ["b.json: 10 runs, median 0.55 s; ratio 1.000 (95 % CI none), "
+                                                       "ratio of the medians 1.000; U = 202.5, p = 0.0381 (normal approximation)",
+                                                       "  b.json differs from a.json by more than a ratio: the U test rejects "
+                                                       "every ratio of their speeds"]),
+}
+
+
+@case
+def compare_verdict_agrees_with_its_test():
+    for name, (a, b, lines) in AGREEING.items():
+        base_record(a, "a.json")
+        base_record(b, "b.json")
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        said = out.splitlines()
+        at = next((i for i, line in enumerate(said) if line.startswith("b.json: ")), None)
+        expect(status == 0 and at is not None and said[at : at + 2] == lines, f"{name}: {status} {out}")
+
+
 @case
 def compare_shows_no_difference_on_the_same_figures():
     base_record(A, "a.json")
@@ -1371,6 +1434,67 @@ def compare_shows_no_difference_on_the_same_figures():
     status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
     expect(status == 0 and out.count("\n  no difference shown: the sets overlap\n") == 2, out)
     expect("ratio 1.000" in out, out)
+
+
+def scaled(factor):
+    return [round(s * factor, 2) for s in A]
+
+
+GROUP_HEAD = "sets of kelbo 20 3 against {}: the speed ratio (Welch's t on each set's Hodges-Lehmann location of its log seconds)"
+# name: (A's sets, B's sets, the lines that compare A1 A2 ... -- B1 B2 ... prints after its notes)
+GROUPS = {
+    # B's sets 1 % faster, but the sets of each side spread by 3 % and 5 %.
+    "within_the_spread": ([A, scaled(1.03), scaled(0.99)], [scaled(1 / 1.01), scaled(1.02 / 1.01), scaled(0.97)],
+                          ["3 " + GROUP_HEAD.format(3),
+                           "b1.json, b2.json, b3.json against a1.json, a2.json, a3.json: ratio 1.016 (95 % CI 0.972\u20131.062); "
+                           "t = 1.00 on 4.0 degrees of freedom, p = 0.373",
+                           "  no difference shown: the difference is within the spread between each side's own sets"]),
+    "faster": ([A, scaled(1.01), scaled(0.99)], [scaled(1 / 1.25), scaled(1.01 / 1.25), scaled(0.995 / 1.25)],
+               ["3 " + GROUP_HEAD.format(3),
+                "b1.json, b2.json, b3.json against a1.json, a2.json, a3.json: ratio 1.248 (95 % CI 1.223\u20131.273); "
+                "t = 31.15 on 3.8 degrees of freedom, p = 9.43e-06",
+                "  b1.json, b2.json, b3.json are 1.25\u00d7 faster than a1.json, a2.json, a3.json (95 % CI 1.22\u20131.27)"]),
+    "slower_two_against_three": ([A, scaled(1.01)], [scaled(1.25), scaled(1.26), scaled(1.24)],
+                                 ["3 " + GROUP_HEAD.format(2),
+                                  "b1.json, b2.json, b3.json against a1.json, a2.json: ratio 0.804 (95 % CI 0.785\u20130.823); "
+                                  "t = -31.75 on 2.7 degrees of freedom, p = 0.000135",
+                                  "  b1.json, b2.json, b3.json are 1.24\u00d7 slower than a1.json, a2.json (95 % CI 1.22\u20131.27)"]),
+    # Each side's sets alike to the hundredth: no spread between them to judge a difference by.
+    "one_location_a_side": ([A, A], [scaled(0.8), scaled(0.8)],
+                            ["2 " + GROUP_HEAD.format(2),
+                             "b1.json, b2.json against a1.json, a2.json: ratio 1.251 (95 % CI none); t = 0.00 on 0.0 degrees "
+                             "of freedom, p = 1",
+                             "  no difference shown: each side's sets have one location, which shows no spread between them "
+                             "to judge by"]),
+}
+
+
+@case
+def compare_judges_machines_by_their_own_sets():
+    for name, (a_sets, b_sets, lines) in GROUPS.items():
+        a = [f"a{i + 1}.json" for i in range(len(a_sets))]
+        b = [f"b{i + 1}.json" for i in range(len(b_sets))]
+        for names, sets in ((a, a_sets), (b, b_sets)):
+            for n, figures in zip(names, sets):
+                base_record(figures, n)
+        status, out, err = kelbo_sets("compare", *a, "--", *b)
+        said = [line for line in out.splitlines() if not line.startswith("note: ")]
+        expect(status == 0 and said == lines, f"{name}: {status} {err} {said}")
+        # Records of one machine and program: the difference is its drift.
+        expect("note: the two sides name the same machine and program: a difference between them is the machine's own "
+               "drift between the sets\n" in out, f"{name}: {out}")
+        status, out, err = kelbo_sets("compare", "--markdown", *a, "--", *b)
+        expect(status == 0 and lines[2][2:] in out.splitlines()[-1], f"{name}: markdown: {out}")
+        expect_markdown(out, f"{name}: markdown")
+    # A leading -- still ends the options alone: each record against the first.
+    status, out, err = kelbo_sets("compare", "--", "a1.json", "a2.json")
+    expect(status == 0 and out.startswith("note: a2.json names the same machine and program as a1.json") and
+           "\na2.json: 10 runs" in out, out)
+    # A side's sets of another machine are noted.
+    base_record(A, "other.json", machine=dict(load("a1.json")["machine"], processor="another processor"))
+    status, out, err = kelbo_sets("compare", "a1.json", "other.json", "--", "b1.json", "b2.json")
+    expect(status == 0 and "note: other.json names another machine, program or launcher than a1.json on its side: a "
+           "side's sets are those of one machine\n" in out, out)
 
 
 @case
@@ -1391,7 +1515,8 @@ def one_run_and_no_reason_read_plainly():
     status, out, err = kelbo_sets("show", "one.json")
     expect(status == 0 and out.startswith("one.json: 1 run of kelbo 20 3, incomplete\n"), out)
     status, out, err = kelbo_sets("compare", "one.json", "a.json")
-    expect(status == 0 and "note: one.json is incomplete\nagainst one.json, 1 run of kelbo 20 3, median 2.40 s:" in out, out)
+    expect(status == 0 and out.startswith("note: one.json is incomplete\n") and
+           "\nagainst one.json, 1 run of kelbo 20 3, median 2.40 s:" in out, out)
     status, out, err = kelbo_sets("compare", "a.json", "one.json")
     expect(status == 0 and "\none.json: 1 run, median 2.40 s; " in out, out)
 
@@ -1436,6 +1561,34 @@ def compare_notes_different_programs():
            "records of different programs compare the programs as much as the machines" in out, out)
 
 
+DRIFT_NOTE = ("note: b.json names the same machine and program as a.json: a difference between them is the machine's "
+              "own drift between the sets")
+# b.json's change of a.json's record: whether compare notes the drift of one machine
+SAME_MACHINE = {
+    "nothing": (lambda r: None, True),
+    "processor": (lambda r: r["machine"].update(processor="another processor"), False),
+    "cores": (lambda r: r["machine"].update(cores=r["machine"]["cores"] + 1), False),
+    "architecture": (lambda r: r["machine"].update(architecture="riscv64"), False),
+    "kernel": (lambda r: r["machine"].update(kernel="Linux 0.01"), False),
+    "system": (lambda r: r["machine"].update(system="another system"), False),
+    "program": (lambda r: r["program"].update(sha256="0" * 64), False),
+    "launcher": (lambda r: r.update(launcher=["box64"]), False),
+    # Made at another time, or pinned elsewhere, it is still the machine.
+    "time_and_core": (lambda r: (r["before"].update(utc="2027-01-03T10:00:00Z"), r.update(cpu=0)), True),
+}
+
+
+@case
+def compare_notes_one_machines_drift():
+    for name, (change, noted) in SAME_MACHINE.items():
+        r = base_record(A, "a.json")
+        change(r)
+        with open("b.json", "w") as f:
+            json.dump(r, f)
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        expect(status == 0 and (DRIFT_NOTE in out.splitlines()) == noted, f"{name}: {status} {out}")
+
+
 # the warnings of a.json and of b.json: the line after the verdict, or None
 WARNED = {
     "first": (1, 0, "  a.json and b.json carry 1 and 0 warnings: the verdict holds only as far as the machines were quiet"),
@@ -1465,7 +1618,9 @@ LAUNCHER_NOTES = {
                                            "/usr/aarch64-linux-gnu, a.json under no launcher" + NOTE_OF_LAUNCHERS]),
     "first_with": (["b.json", "a.json"], ["note: a.json ran under no launcher, b.json under the launcher "
                                           "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
-    "the_same": (["b.json", "c.json"], []),
+    # The same launcher, machine and program: what differs is the machine's own drift.
+    "the_same": (["b.json", "c.json"], ["note: c.json names the same machine and program as b.json: a difference between "
+                                        "them is the machine's own drift between the sets"]),
     "another": (["b.json", "d.json"], ["note: d.json ran under the launcher box64, b.json under the launcher "
                                        "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
 }
@@ -1609,7 +1764,8 @@ def file_names_are_shown_escaped():
     status, out, err = kelbo_sets("compare", "a.json", HOSTILE_NAME)
     expect(status == 0 and f"\n  {SHOWN_NAME} is 1.25\u00d7 faster than a.json" in out and raw_controls(out) == [], repr(out))
     status, out, err = kelbo_sets("compare", "--markdown", "a.json", HOSTILE_NAME)
-    expect(status == 0 and out.splitlines()[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
+    table = [line for line in out.splitlines() if not line.startswith("note: ")]
+    expect(status == 0 and table[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
     expect(f"| {CELL_NAME} is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29) |" in out, repr(out))
     expect_markdown(out, "compare --markdown")
     # In JSON the name itself, but for a byte that is not UTF-8, which is U+FFFD as in a record.
@@ -1677,7 +1833,8 @@ def show_and_markdown():
     expect(status == 0 and "a.json: 10 runs of kelbo 20 3\n  minimum 2.00 s, median 2.09 s, maximum 2.18 s, spread 9.0 %\n" in out, out)
     expect("  warning: the machine ran on battery" in out and "b.json: 4 runs" in out, out)
     status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
-    lines = out.splitlines()
+    # The notes, such as that of one machine's drift, come before the table.
+    lines = [line for line in out.splitlines() if not line.startswith("note: ")]
     expect(status == 0 and lines[0].startswith("| record | runs | median (s) | ratio | 95 % CI |") and
            lines[1].startswith("|---|") and lines[2].startswith("| a.json | 10 |") and lines[3].startswith("| b.json | 4 |"), out)
 
@@ -1767,14 +1924,15 @@ def compare_json_gives_each_comparison():
         expect(status == 0 and err == "", f"{name}: {status} {err}")
         result = json.loads(out)
         expect(result["format"] == "kelbo-sets comparison" and result["format_version"] == 1 and
-               [x["file"] for x in result["records"]] == ["a.json", "b.json"] and result["notes"] == [], f"{name}: {out[:300]}")
+               [x["file"] for x in result["records"]] == ["a.json", "b.json"] and
+               [n["kind"] for n in result["notes"]] == ["same machine"], f"{name}: {out[:300]}")
         (c,) = result["comparisons"]
         got = (three(c["ratio"]), c["interval"] and (three(c["interval"]["lower"]), three(c["interval"]["upper"])),
                three(c["ratio_of_medians"]))
         expect(got == (ratio, interval, medians), f"{name}: {got}, want {(ratio, interval, medians)}")
         expect(c["u"] == u and f"{c['p']:.3g}" == p and c["p_method"] == p_method, f"{name}: U {c['u']}, p {c['p']} {c['p_method']}")
         expect(c["verdict"] == verdict and c["verdict_text"] == words, f"{name}: {c['verdict']!r} {c['verdict_text']!r}")
-        expect(c["record"] == "b.json" and c["against"] == "a.json" and c["method"] == "Hodges-Lehmann, Mann-Whitney U test"
+        expect(c["record"] == "b.json" and c["against"] == "a.json" and c["method"] == "Hodges-Lehmann, the Mann-Whitney U test inverted"
                and c["caveat"] is None, f"{name}: {c}")
     # The exact p, from the count of orders rather than to three digits.
     base_record(EXACT_A, "a.json")
@@ -1785,12 +1943,15 @@ def compare_json_gives_each_comparison():
 
 SHA_NOTE = "b.json ran another program than a.json (SHA-256 000000000000... against "
 # name: (changes of b.json; the notes of compare --json: their kinds and the start of their text)
+DRIFT_JSON = ("same machine", "b.json names the same machine and program as a.json: a difference between them is the "
+              "machine's own drift between the sets")
 NOTED_JSON = {
-    "none": ({}, []),
+    "one_machine": ({}, [DRIFT_JSON]),
+    "another_machine": ({"machine": "another"}, []),
     "other_program": ({"program": "zeros"}, [("other program", SHA_NOTE)]),
     "other_launcher": ({"launcher": ["box64"]}, [("other launcher", "b.json ran under the launcher box64, a.json under no launcher")]),
     "incomplete": ({"complete": False, "stopped": "run 11: kelbo was ended by SIGKILL"},
-                   [("incomplete", "b.json is incomplete: run 11: kelbo was ended by SIGKILL")]),
+                   [("incomplete", "b.json is incomplete: run 11: kelbo was ended by SIGKILL"), DRIFT_JSON]),
     "all_three": ({"program": "zeros", "launcher": ["box64"], "complete": False, "stopped": "interrupted"},
                   [("other program", SHA_NOTE), ("other launcher", "b.json ran under"), ("incomplete", "b.json is incomplete")]),
 }
@@ -1802,6 +1963,8 @@ def compare_json_gives_notes_and_caveats():
         r = base_record(A, "a.json", launcher=[])
         if changes.get("program") == "zeros":
             changes = dict(changes, program=dict(r["program"], sha256="0" * 64))
+        if changes.get("machine") == "another":
+            changes = dict(changes, machine=dict(r["machine"], processor="another processor"))
         base_record([round(s / 1.25, 2) for s in A], "b.json", **dict({"launcher": []}, **changes))
         status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
         said = json.loads(out)["notes"]
