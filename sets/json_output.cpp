@@ -160,16 +160,49 @@ const char* outlier_word(outlier_side side)
 	return nullptr;
 }
 
+const char* state_word(quietness q)
+{
+	switch (q) {
+	case quietness::quiet:
+		return "quiet";
+	case quietness::disturbed:
+		return "disturbed";
+	case quietness::unknown:
+		break;
+	}
+	return "unknown";
+}
+
 json run_json(const run_result& one)
 {
 	const char* outlier = outlier_word(one.outlier);
+	std::vector<json> touches;
+	for (const touch& t : one.disturbances)
+		touches.push_back(object({{"cause", string(t.cause)}, {"seconds", number(t.seconds)}, {"share", number(t.share)}}));
 	return object({
 	    {"number", whole(static_cast<std::uint64_t>(one.number))},
 	    {"seconds", number(one.seconds)},
 	    {"utc", string(one.utc)},
 	    {"counted", boolean(one.counted)},
 	    {"outlier", outlier ? string(outlier) : null_value()},
-	    {"disturbances", strings(one.disturbances)},
+	    {"disturbances", list(std::move(touches))},
+	});
+}
+
+json state_json(const set_state& s)
+{
+	std::vector<json> disturbances;
+	for (const disturbance& d : s.disturbances) {
+		std::vector<json> runs;
+		for (std::size_t n : d.runs)
+			runs.push_back(whole(static_cast<std::uint64_t>(n)));
+		disturbances.push_back(object({{"cause", string(d.cause)}, {"runs", list(std::move(runs))}, {"most_share", number(d.most_share)}}));
+	}
+	return object({
+	    {"state", string(state_word(s.state))},
+	    {"text", string(state_text(s))},
+	    {"disturbances", list(std::move(disturbances))},
+	    {"unknown_because", s.state == quietness::unknown ? string(s.unknown_because) : null_value()},
 	});
 }
 
@@ -184,6 +217,7 @@ json summary_json(const record_summary& s)
 	    {"complete", boolean(s.complete)},
 	    {"stopped", string(s.stopped)},
 	    {"quiet", s.quiet ? boolean(*s.quiet) : null_value()},
+	    {"state", state_json(s.state_of_set)},
 	    {"summary", object({
 	                    {"runs", whole(static_cast<std::uint64_t>(s.figures.runs))},
 	                    {"minimum", number(s.figures.minimum)},
@@ -202,6 +236,9 @@ json summary_json(const record_summary& s)
 	    {"program", object({{"path", string(s.ran.path)}, {"size", whole(s.ran.size)}, {"sha256", string(s.ran.sha256)}})},
 	    {"launcher", strings(s.launcher)},
 	    {"cpu", whole(static_cast<long long>(s.cpu))},
+	    {"core_kind", s.core_kind ? string(*s.core_kind) : null_value()},
+	    {"core_choice", s.choice ? object({{"by_default", boolean(s.choice->by_default)}, {"why", string(s.choice->why)}})
+	                             : null_value()},
 	    {"load_average", object({{"before", optional(s.before.load_1)}, {"after", optional(s.after.load_1)}})},
 	    {"start_utc", string(s.before.utc)},
 	    {"end_utc", string(s.after.utc)},
@@ -228,6 +265,8 @@ const char* note_word(note_kind kind)
 		return "other launcher";
 	case note_kind::same_machine:
 		return "same machine";
+	case note_kind::other_core_kind:
+		return "other kind of core";
 	case note_kind::other_side_machine:
 		return "other machine on its side";
 	case note_kind::sides_other_programs:
@@ -257,7 +296,22 @@ const char* verdict_word(verdict_way way)
 
 json interval_json(const std::optional<ratio_interval>& i)
 {
-	return i ? object({{"lower", number(i->lower)}, {"upper", number(i->upper)}}) : null_value();
+	return i ? object({{"lower", number(i->lower)},
+	                   {"upper", number(i->upper)},
+	                   {"lower_closed", boolean(i->lower_closed)},
+	                   {"upper_closed", boolean(i->upper_closed)}})
+	         : null_value();
+}
+
+// The records that were not quiet, and the caveat's words; null where all were.
+json caveat_json(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records)
+{
+	if (not_quiet.empty())
+		return null_value();
+	std::vector<json> names;
+	for (std::size_t k : not_quiet)
+		names.push_back(string(records[k].name));
+	return object({{"records", list(std::move(names))}, {"text", string(caveat_text(not_quiet, records))}});
 }
 
 json comparison_json_of(const record_comparison& one, const comparison_result& c)
@@ -276,7 +330,7 @@ json comparison_json_of(const record_comparison& one, const comparison_result& c
 	    {"p_method", string(p_method_text(s))},
 	    {"verdict", string(verdict_word(one.said.way))},
 	    {"verdict_text", string(verdict_text(one, c))},
-	    {"caveat", one.caveat ? string(caveat_text(one, c)) : null_value()},
+	    {"caveat", caveat_json(one.not_quiet, c.records)},
 	});
 }
 
@@ -340,6 +394,7 @@ std::string group_json(const group_result& g)
 	    {"p", number(s.p)},
 	    {"verdict", string(verdict_word(g.said.way))},
 	    {"verdict_text", string(verdict_text(g))},
+	    {"caveat", caveat_json(g.not_quiet, g.records)},
 	});
 	return document("kelbo-sets group comparison", {
 	                                                   {"records", list(summaries_of(g.records))},

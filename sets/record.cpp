@@ -550,8 +550,12 @@ record from_json(const json& j)
 	r.runs = runs_from(top["runs"]);
 	if (!top["warm_ups"].absent_or_null())
 		r.warm_ups = runs_from(top["warm_ups"]);
+	// A set stopped during its warm-up writes no record; one made by hand may hold only that.
 	if (r.runs.empty())
-		throw record_error("no runs");
+		throw record_error(r.warm_ups.empty() ? "no runs"
+		                                      : "no runs, only " + std::to_string(r.warm_ups.size()) +
+		                                            (r.warm_ups.size() == 1 ? " warm-up run" : " warm-up runs") +
+		                                            ", which no figure counts");
 	r.ran.path = top["program"]["path"].text();
 	r.ran.size = top["program"]["size"].whole(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(),
 	                                          "a whole number of 0 or more");

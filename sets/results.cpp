@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "core_choice.h"
 #include "escaped_text.h"
+#include "number_text.h"
 #include "same_machine.h"
 
 namespace kelbo_sets {
@@ -70,17 +72,24 @@ std::vector<record_summary> summaries_of_one_pair(const std::vector<named_record
 record_summary summarise_record(const named_record& named)
 {
 	const auto& [name, r] = named;
+	// The reader refuses a record of no runs; one made by hand may still hold only warm-ups.
+	if (r.runs.empty())
+		throw std::runtime_error(escaped(name) + ": no run of the set, only " + count_text(r.warm_ups.size(), "warm-up") +
+		                         ": nothing to summarise");
 	record_summary s;
 	s.name = name;
 	s.fib_arg = r.fib_arg;
 	s.repets = r.repets;
-	for (std::size_t i = 0; i < r.runs.size(); ++i) {
-		run_result one;
-		one.number = i + 1;
-		one.seconds = r.runs[i].seconds;
-		one.utc = r.runs[i].utc;
-		s.runs.push_back(one);
-	}
+	for (const auto& [runs, counted] : {std::pair{&r.warm_ups, false}, std::pair{&r.runs, true}})
+		for (std::size_t i = 0; i < runs->size(); ++i) {
+			run_result one;
+			one.number = i + 1;
+			one.seconds = (*runs)[i].seconds;
+			one.utc = (*runs)[i].utc;
+			one.counted = counted;
+			one.disturbances = touches_of((*runs)[i], r.accounts);
+			s.runs.push_back(one);
+		}
 	const std::vector<double> counted = counted_seconds(s.runs);
 	s.figures = summarise(counted);
 	if (s.figures.minimum > 0)
@@ -91,12 +100,17 @@ record_summary summarise_record(const named_record& named)
 				one.outlier = one.seconds > fences->upper   ? outlier_side::above
 				              : one.seconds < fences->lower ? outlier_side::below
 				                                            : outlier_side::none;
+	s.state_of_set = quiet_state(r);
+	if (s.state_of_set.state != quietness::unknown)
+		s.quiet = s.state_of_set.state == quietness::quiet;
 	s.complete = r.complete;
 	s.stopped = r.stopped;
 	s.on = r.on;
 	s.ran = r.ran;
 	s.launcher = r.launcher;
 	s.cpu = r.cpu;
+	s.core_kind = ran_on_kind(r);
+	s.choice = r.choice;
 	s.before = r.before;
 	s.after = r.after;
 	s.notes = r.notes;
@@ -122,6 +136,9 @@ comparison_result compare_records(const std::vector<named_record>& records)
 	for (std::size_t i = 1; i < records.size(); ++i)
 		if (same_machine_and_program(records[i].second, first.second))
 			c.notes.push_back({note_kind::same_machine, i, 0});
+	for (std::size_t i = 1; i < records.size(); ++i)
+		if (ran_on_different_kinds(records[i].second, first.second) == true)
+			c.notes.push_back({note_kind::other_core_kind, i, 0});
 	const record_summary& a = c.records.front();
 	for (std::size_t i = 1; i < c.records.size(); ++i) {
 		const record_summary& b = c.records[i];
@@ -129,7 +146,9 @@ comparison_result compare_records(const std::vector<named_record>& records)
 		one.record = i;
 		one.speeds = compare_speeds(counted_seconds(a.runs), counted_seconds(b.runs));
 		one.said = verdict_of(one.speeds);
-		one.caveat = !a.warnings.empty() || !b.warnings.empty();
+		for (std::size_t k : {std::size_t{0}, i})
+			if (c.records[k].quiet != true)
+				one.not_quiet.push_back(k);
 		c.comparisons.push_back(one);
 	}
 	return c;
@@ -155,11 +174,17 @@ group_result compare_groups_of_records(const std::vector<named_record>& a, const
 	for (std::size_t i = 0; i < all.size(); ++i)
 		if (!all[i].second.complete)
 			g.notes.push_back({note_kind::incomplete, i, 0});
+	for (std::size_t i = 1; i < all.size(); ++i)
+		if (ran_on_different_kinds(all[i].second, all.front().second) == true)
+			g.notes.push_back({note_kind::other_core_kind, i, 0});
 	std::vector<std::vector<double>> a_sets, b_sets;
 	for (std::size_t i = 0; i < g.records.size(); ++i)
 		(i < b_first ? a_sets : b_sets).push_back(counted_seconds(g.records[i].runs));
 	g.speeds = compare_groups(a_sets, b_sets);
 	g.said = verdict_of(g.speeds.different, g.speeds.ratio, g.speeds.interval);
+	for (std::size_t i = 0; i < g.records.size(); ++i)
+		if (g.records[i].quiet != true)
+			g.not_quiet.push_back(i);
 	return g;
 }
 

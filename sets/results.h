@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "record.h"
+#include "set_state.h"
 #include "statistics.h"
 
 namespace kelbo_sets {
@@ -21,28 +22,32 @@ using named_record = std::pair<std::string, record>;
 // Where a run falls against its set's outlier fences.
 enum class outlier_side { none, above, below };
 
+// A run of the set, or a warm-up before it.
 struct run_result {
-	std::size_t number = 0;  // from 1, in the record's order
+	std::size_t number = 0;  // from 1, the warm-ups apart from the set's runs
 	double seconds = 0;
 	std::string utc;
-	bool counted = true;  // in the statistics and the picture's set; a warm-up run is not
+	bool counted = true;  // in the statistics and the picture; a warm-up run is not
 	outlier_side outlier = outlier_side::none;
-	std::vector<std::string> disturbances;  // what took its time, each with its cause and size
+	std::vector<touch> disturbances;  // what took more than a quiet set allows of its time
 };
 
 struct record_summary {
 	std::string name;
 	int fib_arg = 0, repets = 0;
-	std::vector<run_result> runs;
+	std::vector<run_result> runs;          // the warm-ups first, then the set's runs
 	summary figures;                       // of the counted runs
 	std::optional<double> spread_percent;  // how much the maximum is above the minimum; none for a minimum of 0
 	std::optional<bool> quiet;             // no run lost more than a set allows; none where that is not known
+	set_state state_of_set;                // quiet, disturbed (by what) or unknown (why)
 	bool complete = false;
 	std::string stopped;
 	machine on;
 	program ran;
 	std::vector<std::string> launcher;
 	int cpu = -1;
+	std::optional<std::string> core_kind;  // of the core that ran, in words, where the record tells it
+	std::optional<core_choice> choice;     // why that core, with every core's kind; none in a record of version 1
 	state before, after;
 	std::vector<std::string> notes;     // what the record notes beside its warnings
 	std::vector<std::string> warnings;
@@ -64,7 +69,9 @@ struct record_comparison {
 	std::size_t record = 0;
 	speed_comparison speeds;
 	verdict said;
-	bool caveat = false;  // the verdict holds only as far as the machines were quiet
+	// The caveat: the records of the two, A's first, that were not quiet (disturbed, or of
+	// unknown state), as far as which the verdict holds only.
+	std::vector<std::size_t> not_quiet;
 };
 
 // What a comparison notes of records[record] against records[against]; of the two sides of a
@@ -74,6 +81,7 @@ enum class note_kind {
 	other_launcher,
 	incomplete,
 	same_machine,      // a difference between them is the machine's own drift
+	other_core_kind,   // they ran on cores of different kinds
 	other_side_machine, // in a comparison of groups: a side's set of another machine than its first
 	sides_other_programs,
 	sides_same_machine,
@@ -98,7 +106,7 @@ struct group_result {
 	std::vector<comparison_note> notes;
 	group_comparison speeds;
 	verdict said;
-	bool caveat = false;
+	std::vector<std::size_t> not_quiet;  // the caveat: the records, of either side, that were not quiet
 };
 
 record_summary summarise_record(const named_record& r);

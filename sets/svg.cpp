@@ -197,8 +197,8 @@ std::size_t number_step(double spacing, double width)
 std::string causes_of(const run_result& one)
 {
 	std::string causes = outlier_text(one.outlier);
-	for (const std::string& d : one.disturbances)
-		causes += (causes.empty() ? "" : "; ") + d;
+	for (const touch& t : one.disturbances)
+		causes += (causes.empty() ? "" : "; ") + touch_text(t);
 	return causes;
 }
 
@@ -208,12 +208,20 @@ std::vector<line> labels_of(const record_summary& s)
 	std::vector<line> lines;
 	lines.push_back(bold(line(s.name, text_size, "#000", "file")));
 	lines.push_back(line(count_text(s.figures.runs, "run") + (s.cpu >= 0 ? " on core " + std::to_string(s.cpu) : "")));
+	if (s.core_kind)
+		for (const std::string& l : wrapped(*s.core_kind, column_line))
+			lines.push_back(line(l, small_size, "#444", "core-kind"));
 	lines.push_back(line("median " + fixed_text(s.figures.median, 2) + " s, minimum " + fixed_text(s.figures.minimum, 2) + " s"));
 	if (!s.complete)
 		for (const std::string& l : wrapped(incomplete_text(s), column_line))
 			lines.push_back(line(l, small_size, "#a31", "incomplete"));
-	if (s.quiet)
-		lines.push_back(line(*s.quiet ? "quiet" : "disturbed", small_size, *s.quiet ? "#275" : "#a31", "state"));
+	// Quiet, or what disturbed the set, or why that is not known.
+	const char* state_fill = s.quiet ? (*s.quiet ? "#275" : "#a31") : "#666";
+	for (const std::string& l : wrapped(quiet_text(s), column_line))
+		lines.push_back(line(l, small_size, state_fill, "state"));
+	if (const std::string warm_ups = warm_ups_text(s); !warm_ups.empty())
+		for (const std::string& l : wrapped("warm-ups, not drawn: " + warm_ups, column_line))
+			lines.push_back(line(l, small_size, "#444", "warm-ups"));
 	if (!s.warnings.empty()) {
 		line warned(count_text(s.warnings.size(), "warning") + " (show lists them)", small_size, "#a31", "warnings");
 		for (const std::string& w : s.warnings) {
@@ -422,8 +430,8 @@ std::string svg_text(const comparison_result& c)
 		                                : "";
 		caption.push_back(line(against + verdict_text(one, c) + figures + "; p = " + p_text(s.test.p), text_size, "#000",
 		                       "verdict"));
-		if (one.caveat)
-			caption.push_back(wrapping(line(caveat_text(one, c), small_size, "#a31", "caveat")));
+		if (!one.not_quiet.empty())
+			caption.push_back(wrapping(line(caveat_text(one.not_quiet, c.records), small_size, "#a31", "caveat")));
 	}
 	for (const comparison_note& n : c.notes)
 		caption.push_back(wrapping(line("note: " + note_text(n, c.records), small_size, "#444", "note")));
@@ -439,6 +447,8 @@ std::string svg_text(const group_result& g)
 	    g.said.way == verdict_way::none ? " (ratio " + fixed_text(s.ratio, 3) + ", 95 % CI " + interval_text(s) + ")" : "";
 	std::vector<line> caption = {
 	    wrapping(line(against + verdict_text(g) + figures + "; p = " + p_text(s.p), text_size, "#000", "verdict"))};
+	if (!g.not_quiet.empty())
+		caption.push_back(wrapping(line(caveat_text(g.not_quiet, g.records), small_size, "#a31", "caveat")));
 	for (const comparison_note& n : g.notes)
 		caption.push_back(wrapping(line("note: " + note_text(n, g.records), small_size, "#444", "note")));
 	std::vector<std::string> sides;

@@ -1,5 +1,7 @@
 #include "words.h"
 
+#include <algorithm>
+
 #include "number_text.h"
 
 namespace kelbo_sets {
@@ -147,12 +149,36 @@ std::string verdict_text(const group_result& g)
 	           : "no difference shown: the difference is within the spread between each side's own sets";
 }
 
-std::string caveat_text(const record_comparison& c, const comparison_result& of)
+std::string caveat_text(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records)
 {
-	const record_summary &a = of.records.front(), &b = of.records[c.record];
-	return a.name + " and " + b.name + " carry " + std::to_string(a.warnings.size()) + " and " +
-	       std::to_string(b.warnings.size()) +
-	       " warnings: the verdict holds only as far as the machines were quiet (show lists them)";
+	// Each disturbed record with its causes; the records of unknown state together where they
+	// are unknown for one reason.
+	std::vector<std::pair<std::vector<std::string>, std::string>> parts;  // the records, and what follows their names
+	for (std::size_t k : not_quiet) {
+		const record_summary& r = records[k];
+		if (r.state_of_set.state == quietness::disturbed) {
+			std::string causes;
+			for (const disturbance& d : r.state_of_set.disturbances)
+				causes += (causes.empty() ? "" : " and ") + disturbance_text(d);
+			parts.push_back({{r.name}, " disturbed by " + causes});
+			continue;
+		}
+		const std::string why = " not known to be quiet: " + r.state_of_set.unknown_because;
+		const auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.second == why; });
+		if (same != parts.end())
+			same->first.push_back(r.name);
+		else
+			parts.push_back({{r.name}, why});
+	}
+	std::string text;
+	for (const auto& [names, what] : parts) {
+		std::string who;
+		for (std::size_t i = 0; i < names.size(); ++i)
+			who += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+		const char* verb = what.starts_with(" disturbed") ? " was" : names.size() == 1 ? " is" : " are";
+		text += (text.empty() ? "" : "; ") + who + verb + what;
+	}
+	return text.empty() ? "" : "the verdict holds only as far as the machines were quiet: " + text;
 }
 
 std::string note_text(const comparison_note& n, const std::vector<record_summary>& records)
@@ -169,6 +195,10 @@ std::string note_text(const comparison_note& n, const std::vector<record_summary
 	case note_kind::same_machine:
 		return r.name + " names the same machine and program as " + first.name +
 		       ": a difference between them is the machine's own drift between the sets";
+	case note_kind::other_core_kind:
+		return r.name + " ran on a core of another kind than " + first.name + " (" + r.core_kind.value_or("") +
+		       ", against " + first.core_kind.value_or("") +
+		       "): records of different kinds of core compare the kinds as much as the machines";
 	case note_kind::other_side_machine:
 		return r.name + " names another machine, program or launcher than " + first.name +
 		       " on its side: a side's sets are those of one machine";
@@ -199,6 +229,56 @@ std::string outlier_text(outlier_side side)
 		break;
 	}
 	return "";
+}
+
+std::string touch_text(const touch& t)
+{
+	return t.cause + " took " + fixed_text(100 * t.share, 0) + " % of it (" + fixed_text(t.seconds, 2) + " s)";
+}
+
+std::string quiet_text(const record_summary& s)
+{
+	return state_text(s.state_of_set);
+}
+
+std::string core_text(const record_summary& s)
+{
+	if (!s.choice)
+		return "";
+	const std::string why = s.choice->by_default ? "chosen by default" + (s.choice->why.empty() ? "" : ": " + s.choice->why)
+	                                            : s.choice->why;
+	return (s.core_kind ? *s.core_kind : "of a kind that the system does not tell") + "; " + why;
+}
+
+std::string state_word(const record_summary& s)
+{
+	switch (s.state_of_set.state) {
+	case quietness::quiet:
+		return "quiet";
+	case quietness::disturbed:
+		return "disturbed";
+	case quietness::unknown:
+		break;
+	}
+	return "unknown";
+}
+
+std::string state_and_core_text(const record_summary& s)
+{
+	return "state " + state_word(s) + ", core " + std::to_string(s.cpu) + (s.core_kind ? ": " + *s.core_kind : "");
+}
+
+std::string warm_ups_text(const record_summary& s)
+{
+	std::vector<double> seconds;
+	for (const run_result& one : s.runs)
+		if (!one.counted)
+			seconds.push_back(one.seconds);
+	if (seconds.empty())
+		return "";
+	const auto [low, high] = std::minmax_element(seconds.begin(), seconds.end());
+	return count_text(seconds.size(), "run") + ", " + fixed_text(*low, 2) +
+	       (fixed_text(*low, 2) == fixed_text(*high, 2) ? "" : "\u2013" + fixed_text(*high, 2)) + " s";
 }
 
 }  // namespace kelbo_sets

@@ -10,6 +10,7 @@ KELBO, KELBO_EMULATOR (what runs the target's programs here, words, or empty), K
 for a case this system cannot run.
 """
 import hashlib
+import itertools
 import json
 import os
 import re
@@ -939,7 +940,8 @@ def base_record(figures, name="a.json", **changes):
         status, out, err = scripted_set([report(0.3)], runs=1, output="base.json")
         expect(status == 0, f"the base record: {err}")
     r = load("base.json")
-    r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z"} for s in figures]
+    # Quiet runs: their accounts tell the core's time, none of it lost.
+    r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z", "account": account(s)} for s in figures]
     # The base set's own warnings and notes are of this machine's state: a record here has those
     # it is given.
     r["warnings"], r["notes"] = [], []
@@ -1075,6 +1077,9 @@ BROKEN = {
     "stopped_number": (setting("stopped", 3), "the field stopped is 3, not a string"),
     "no_runs": (without("runs"), "no field runs"),
     "empty_runs": (setting("runs", []), "no runs"),
+    # Warm-ups alone, as a set stopped during its warm-up would have, which writes no record.
+    "only_warm_ups": (lambda r: r.update(runs=[], warm_ups=[RUN, RUN]),
+                      "no runs, only 2 warm-up runs, which no figure counts"),
     "run_a_number": (setting("runs", [5]), "the field runs[0] is 5, not an object"),
     "seconds_text": (setting("runs", [{"seconds": "4.08"}]), "the field runs[0].seconds is a string, not a number of 0 or more"),
     "seconds_negative": (setting("runs", [{"seconds": 4.0}, {"seconds": -1}]), "the field runs[1].seconds is -1, not a number of 0 or more"),
@@ -1218,7 +1223,7 @@ def core_entry(cpu, kind="capacity 1024", rank=1, sources=()):
 
 
 # Core 3 takes the disk's interrupts.
-CHOICE = {"by_default": True, "why": "", "kinds": 1,
+CHOICE = {"by_default": True, "why": "of the 2 cores it may run on, all of one kind (capacity 1024), it is the last", "kinds": 1,
           "cores": [core_entry(2), core_entry(3, sources=[("virtio1-req.0", 5914576), ("virtio3-rx", 3785)])]}
 SLOWER_NAMED = {"by_default": False, "why": "named by --cpu", "kinds": 2,
                 "cores": [core_entry(1, "Cortex-A53, capacity 485", 2), core_entry(5, "Cortex-A72, capacity 1024", 1)]}
@@ -1353,11 +1358,174 @@ def kinds_of_the_cores_compared():
               machine=dict(load("quiet_under_load.json")["machine"], processor="Rockchip RK3399"))
     for (name, (a, b, want)), answer in zip(KINDS.items(), probe(*({"kinds": [a, b]} for a, b, _ in KINDS.values()))):
         expect(answer == {"different": want}, f"{name}: {answer}, want {want}")
+    # compare notes cores of different kinds, in every form, and only those.
+    kinds_note = ("named_core_of_a_slower_kind.json ran on a core of another kind than quiet_under_load.json (Cortex-A53, "
+                  "capacity 485, not the fastest of 2 kinds, against capacity 1024, the machine's one kind): records of "
+                  "different kinds of core compare the kinds as much as the machines")
+    for name, (a, b, want) in KINDS.items():
+        status, out, err = kelbo_sets("compare", a, b)
+        noted = [line for line in out.splitlines() if "ran on a core of another kind" in line]
+        expect(status == 0 and noted == (["note: " + kinds_note] if want else []), f"{name}: {noted}")
+    records = ["quiet_under_load.json", "named_core_of_a_slower_kind.json"]
+    status, out, err = kelbo_sets("compare", "--markdown", *records)
+    expect(status == 0 and "note: " + kinds_note in out.splitlines(), f"markdown: {out}")
+    notes = json.loads(kelbo_sets("compare", "--json", *records)[1])["notes"]
+    expect({"kind": "other kind of core", "record": records[1], "against": records[0], "text": kinds_note} in notes,
+           f"json: {notes}")
+    status, out, err = kelbo_sets("compare", "--svg", "kinds.svg", *records)
+    pictured = " ".join(t.text for t in classed(ElementTree.parse("kinds.svg").getroot(), "text", "note"))
+    expect(status == 0 and "note: " + kinds_note in pictured, f"svg: {pictured!r}")
+
+
+def accounted_of(name, file=None, **more):
+    """The record of ACCOUNTED[NAME] as FILE (NAME.json), with MORE changes."""
+    fields = dict(ACCOUNTED[name][0], **more)
+    change = fields.pop("change", None)
+    file = file or name + ".json"
+    r = accounted(file, **fields)
+    if change:
+        change(r)
+        with open(file, "w") as f:
+            json.dump(r, f)
+    return r
+
+
+def warm_up(seconds, **lost):
+    return {"seconds": seconds, "utc": "2026-12-26T08:59:00Z", "account": account(seconds, **lost)}
+
+
+ONE_KIND = "capacity 1024, the machine's one kind"
+DISK_RUNS = "interrupts (runs 3\u20135, up to 12 %)"
+# name: (a record of ACCOUNTED and its warm-ups; what show says of it: its core, its state, its
+# warm-ups, each line or None; its runs that something disturbed, by number: the cause in the
+# picture's tooltip)
+SHOWN_STATES = {
+    "quiet": ("quiet_under_load", [], f"{ONE_KIND}; chosen by default: {CHOICE['why']}", "quiet", None, {}),
+    "other_processes": ("busy_core", [], f"{ONE_KIND}; chosen by default: {CHOICE['why']}",
+                        "disturbed: other processes (runs 1\u201310, up to 50 %)", None,
+                        {n: "other processes took 50 % of it (1.21 s)" for n in range(1, 11)}),
+    # The warm-ups apart, the first of them disturbed too, which the set's state leaves out.
+    "interrupts_with_warm_ups": ("disk_interrupts_on_runs_3_to_5", [warm_up(2.9, interrupts=0.5), warm_up(2.7)],
+                                 f"{ONE_KIND}; chosen by default: {CHOICE['why']}", "disturbed: " + DISK_RUNS,
+                                 "2 runs, 2.70\u20132.90 s", {n: "interrupts took 12 % of it (0.30 s)" for n in (3, 4, 5)}),
+    "version_1": ("version_1_record", [], None, "unknown: a record of format version 1 has no runs' accounts", None, {}),
+    "named_slower_core": ("named_core_of_a_slower_kind", [], "Cortex-A53, capacity 485, not the fastest of 2 kinds; named by --cpu",
+                          "quiet", None, {}),
+}
+
+
+def shown_line(out, start):
+    said = [line[len(start):] for line in out.splitlines() if line.startswith(start)]
+    expect(len(said) <= 1, f"more than one line {start!r}: {out}")
+    return said[0] if said else None
+
+
+@case
+def show_says_the_state_the_core_and_the_warm_ups():
+    for name, (record, warm_ups, core, state, warm_up_line, disturbed) in SHOWN_STATES.items():
+        r = accounted_of(record, name + ".json", warm_ups=warm_ups)
+        if record == "version_1_record":
+            expect("warm_ups" not in r, name)
+        status, out, err = kelbo_sets("show", name + ".json")
+        expect(status == 0, f"{name}: {status} {err}")
+        said = (shown_line(out, "  core: "), shown_line(out, "  state: "), shown_line(out, "  warm-ups, not counted: "))
+        expect(said == (core, state, warm_up_line), f"{name}: {said}")
+        # The lines of the core, the state and the warm-ups stand after the core and the load.
+        lines = out.splitlines()
+        expect(lines.index("  state: " + state) in (6, 7), f"{name}: {out}")
+        # Markdown: the core's number and kind, and the state, after the machine.
+        status, out, err = kelbo_sets("show", "--markdown", name + ".json")
+        cells = [c.strip() for c in table_cells(out.splitlines()[2])]
+        kind = core.split(";")[0] if core else None
+        expect(status == 0 and cells[9:11] == [f"{r['cpu']}" + (f": {kind}" if kind else ""), state], f"{name}: {cells}")
+        expect_markdown(out, f"{name}: markdown")
+        # JSON: the state, each run's disturbances and the warm-ups, numbered apart, not counted.
+        status, out, err = kelbo_sets("show", "--json", name + ".json")
+        one = json.loads(out)["records"][0]
+        word = state.split(":")[0]
+        expect(one["quiet"] == {"quiet": True, "disturbed": False, "unknown": None}[word] and one["state"]["state"] == word
+               and one["state"]["text"] == state, f"{name}: {one['quiet']} {one['state']}")
+        expect(one["core_kind"] == kind and (one["core_choice"] is None) == (core is None), f"{name}: {one['core_kind']}")
+        warm = [x for x in one["runs"] if not x["counted"]]
+        expect([(x["number"], x["seconds"]) for x in warm] == [(i + 1, w["seconds"]) for i, w in enumerate(warm_ups)] and
+               one["runs"][: len(warm)] == warm and len(one["runs"]) == len(warm) + 10, f"{name}: runs {one['runs']}")
+        got = {x["number"]: x["disturbances"] for x in one["runs"] if x["counted"] and x["disturbances"]}
+        expect(sorted(got) == sorted(disturbed) and
+               all(d[0]["cause"] == disturbed[n].split(" took")[0] for n, d in got.items()), f"{name}: {got}")
+        expect(one["summary"]["runs"] == 10 and one["summary"]["maximum"] == 2.4, f"{name}: {one['summary']}")
+        # The picture: the set's runs alone, each disturbed one ringed with its cause, the state
+        # and the warm-ups under the record.
+        status, out, err = kelbo_sets("show", "--svg", name + ".svg", name + ".json")
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        tips = [p.find(SVG + "title").text for p in run_points(root)]
+        expect(tips == [f"run {n}: 2.40 s" + (", " + disturbed[n] if n in disturbed else "") for n in range(1, 11)],
+               f"{name}: {tips}")
+        expect(len(classed(root, "circle", "ring")) == len(disturbed), f"{name}: rings")
+        shown_state = " ".join(t.text for t in classed(root, "text", "state"))
+        shown_warm_ups = " ".join(t.text for t in classed(root, "text", "warm-ups"))
+        expect(shown_state == state and shown_warm_ups == ("warm-ups, not drawn: " + warm_up_line if warm_up_line else ""),
+               f"{name}: {shown_state!r} {shown_warm_ups!r}")
+
+
+QUIET_CAVEAT = "the verdict holds only as far as the machines were quiet: "
+# a.json's and b.json's records of SHOWN_STATES: the caveat after the verdict, or None
+CAVEATS = {
+    "both_quiet": ("quiet", "quiet", None),
+    "second_disturbed": ("quiet", "other_processes",
+                         QUIET_CAVEAT + "b.json was disturbed by other processes (runs 1\u201310, up to 50 %)"),
+    "first_unknown": ("version_1", "quiet",
+                      QUIET_CAVEAT + "a.json is not known to be quiet: a record of format version 1 has no runs' accounts"),
+    "disturbed_and_unknown": ("interrupts_with_warm_ups", "version_1",
+                              QUIET_CAVEAT + "a.json was disturbed by " + DISK_RUNS + "; b.json is not known to be quiet: a "
+                              "record of format version 1 has no runs' accounts"),
+    "both_unknown": ("version_1", "version_1",
+                     QUIET_CAVEAT + "a.json and b.json are not known to be quiet: a record of format version 1 has no "
+                     "runs' accounts"),
+}
+
+
+@case
+def compare_caveat_only_where_a_record_is_not_quiet():
+    for name, (a, b, caveat) in CAVEATS.items():
+        for file, shown, figures in (("a.json", a, A), ("b.json", b, [round(s / 1.25, 2) for s in A])):
+            record, warm_ups = SHOWN_STATES[shown][:2]
+            accounted_of(record, file, warm_ups=warm_ups, figures=figures)
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        lines = out.splitlines()
+        verdict = lines.index("  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)")
+        expect(status == 0 and lines[verdict + 1 :] == ([] if caveat is None else ["  " + caveat]), f"{name}: {out}")
+        # Which was quiet: a line under each record.
+        states = [line.split(",")[0] for line in lines if line.startswith("  state ")]
+        expect(states == [f"  state {SHOWN_STATES[x][3].split(':')[0]}" for x in (a, b)], f"{name}: {states}")
+        status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
+        rows = [[c.strip() for c in table_cells(line)] for line in out.splitlines() if line.startswith("| b.json")]
+        expect(status == 0 and rows[0][-2] == (caveat or ""), f"{name}: markdown {rows}")
+        expect_markdown(out, f"{name}: markdown")
+        status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
+        said = json.loads(out)["comparisons"][0]["caveat"]
+        records = [f for f, x in (("a.json", a), ("b.json", b)) if x != "quiet"]
+        expect(said is None if caveat is None else said == {"records": records, "text": caveat}, f"{name}: json {said}")
+        status, out, err = kelbo_sets("compare", "--svg", name + ".svg", "a.json", "b.json")
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        pictured = " ".join(t.text for t in classed(root, "text", "caveat"))
+        expect(pictured == (caveat or ""), f"{name}: svg {pictured!r}")
 
 
 # show and compare, on records of known figures.
 
 A = [2.00, 2.02, 2.04, 2.06, 2.08, 2.10, 2.12, 2.14, 2.16, 2.18]
+
+
+def compared_lines(out, name):
+    """What compare prints of the record NAME: its line and the lines indented below it, but the
+    one of its state and core."""
+    lines = out.splitlines()
+    at = next((i for i, line in enumerate(lines) if line.startswith(name + ": ")), None)
+    expect(at is not None, f"no line of {name}: {out}")
+    below = itertools.takewhile(lambda line: line.startswith("  "), lines[at + 1 :])
+    return [lines[at]] + [line for line in below if not line.startswith("  state ")]
 
 
 @case
@@ -1368,8 +1536,9 @@ def compare_shows_a_known_ratio():
     expect(status == 0, f"status {status}: {err}")
     # The ratio and its interval are exp of the median, the 24th smallest and the 24th largest
     # of the 100 differences of the logarithms (24 from the normal approximation of U).
-    expect("ratio 1.250 (95 % CI 1.214\u20131.288), ratio of the medians 1.251; U = 100.0, "
-           "p = 0.000183 (normal approximation)\n  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)\n" in out, out)
+    expect(compared_lines(out, "b.json") == [
+        "b.json: 10 runs, median 1.67 s; ratio 1.250 (95 % CI 1.214\u20131.288), ratio of the medians 1.251; U = 100.0, "
+        "p = 0.000183 (normal approximation)", "  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)"], out)
     # The other way round the ratio and its ends are their inverses, and the verdict says
     # slower, with the ratio and the interval above 1.
     status, out, err = kelbo_sets("compare", "b.json", "a.json")
@@ -1421,9 +1590,7 @@ def compare_verdict_agrees_with_its_test():
         base_record(a, "a.json")
         base_record(b, "b.json")
         status, out, err = kelbo_sets("compare", "a.json", "b.json")
-        said = out.splitlines()
-        at = next((i for i, line in enumerate(said) if line.startswith("b.json: ")), None)
-        expect(status == 0 and at is not None and said[at : at + 2] == lines, f"{name}: {status} {out}")
+        expect(status == 0 and compared_lines(out, "b.json") == lines, f"{name}: {status} {out}")
 
 
 @case
@@ -1478,8 +1645,12 @@ def compare_judges_machines_by_their_own_sets():
             for n, figures in zip(names, sets):
                 base_record(figures, n)
         status, out, err = kelbo_sets("compare", *a, "--", *b)
-        said = [line for line in out.splitlines() if not line.startswith("note: ")]
+        sets = [line for line in out.splitlines() if re.match(r"  [ab]\d\.json: ", line)]
+        said = [line for line in out.splitlines() if not line.startswith("note: ") and line not in sets]
         expect(status == 0 and said == lines, f"{name}: {status} {err} {said}")
+        # Each set's runs, median, state and core, in the order given.
+        expect([line.split(":")[0].strip() for line in sets] == a + b and
+               all(", state quiet, core " in line for line in sets), f"{name}: {sets}")
         # Records of one machine and program: the difference is its drift.
         expect("note: the two sides name the same machine and program: a difference between them is the machine's own "
                "drift between the sets\n" in out, f"{name}: {out}")
@@ -1589,27 +1760,6 @@ def compare_notes_one_machines_drift():
         expect(status == 0 and (DRIFT_NOTE in out.splitlines()) == noted, f"{name}: {status} {out}")
 
 
-# the warnings of a.json and of b.json: the line after the verdict, or None
-WARNED = {
-    "first": (1, 0, "  a.json and b.json carry 1 and 0 warnings: the verdict holds only as far as the machines were quiet"),
-    "second": (0, 2, "  a.json and b.json carry 0 and 2 warnings: the verdict holds only as far as the machines were quiet"),
-    "neither": (0, 0, None),
-}
-
-
-@case
-def compare_notes_warnings_after_the_verdict():
-    for name, (in_a, in_b, line) in WARNED.items():
-        base_record(A, "a.json", warnings=["the machine ran on battery"] * in_a)
-        base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
-        status, out, err = kelbo_sets("compare", "a.json", "b.json")
-        lines = out.splitlines()
-        verdict = next(i for i, x in enumerate(lines) if x.startswith("  b.json is 1.25\u00d7 faster than a.json"))
-        after = lines[verdict + 1 :]
-        expect(status == 0 and (after == [] if line is None else len(after) == 1 and after[0].startswith(line)),
-               f"{name}: {status} {out}")
-
-
 QEMU_WORDS = ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]
 NOTE_OF_LAUNCHERS = ": records of different launchers compare the launchers as much as the machines"
 # records compared: the notes of their launchers
@@ -1637,7 +1787,8 @@ def show_and_compare_say_the_launcher():
     expect(status == 0 and "launcher" not in a, out)
     expect(re.search(r"\n  program: .*\n  launcher: qemu-aarch64-static -L /usr/aarch64-linux-gnu\n  pinned to core ", b), out)
     status, out, err = kelbo_sets("show", "--markdown", "b.json")
-    expect(status == 0 and ", under qemu-aarch64-static -L /usr/aarch64-linux-gnu | 0 |" in out.splitlines()[2], out)
+    expect(status == 0 and table_cells(out.splitlines()[2])[8].endswith(", under qemu-aarch64-static -L /usr/aarch64-linux-gnu "),
+           out)
     for name, (records, notes) in LAUNCHER_NOTES.items():
         status, out, err = kelbo_sets("compare", *records)
         said = [line for line in out.splitlines() if line.startswith("note: ")]
@@ -1865,7 +2016,7 @@ def show_json_gives_each_record():
         status, out, err = kelbo_sets("show", "--json", "a.json")
         expect(status == 0 and err == "", f"{name}: {status} {err}")
         shown = json.loads(out)
-        expect(shown["format"] == "kelbo-sets summary" and shown["format_version"] == 1 and len(shown["records"]) == 1,
+        expect(shown["format"] == "kelbo-sets summary" and shown["format_version"] == 2 and len(shown["records"]) == 1,
                f"{name}: {out[:200]}")
         one = shown["records"][0]
         summary = one["summary"]
@@ -1879,7 +2030,7 @@ def show_json_gives_each_record():
                all(x["disturbances"] == [] and x["utc"] == "2026-12-26T09:00:00Z" for x in one["runs"]), f"{name}: {one['runs']}")
         said = {x["number"]: x["outlier"] for x in one["runs"] if x["outlier"] is not None}
         expect(said == outliers, f"{name}: outliers {said}, want {outliers}")
-        expect(one["file"] == "a.json" and one["pair"] == {"fib_arg": 20, "repets": 3} and one["quiet"] is None and
+        expect(one["file"] == "a.json" and one["pair"] == {"fib_arg": 20, "repets": 3} and one["quiet"] is True and
                one["complete"] is r["complete"] and one["stopped"] == r["stopped"], f"{name}: {one}")
         for key in ("machine", "program", "launcher", "cpu", "warnings"):
             expect(one[key] == r[key], f"{name}: {key} {one[key]!r}, want {r[key]!r}")
@@ -1894,20 +2045,27 @@ def show_json_gives_each_record():
 
 EXACT_A, EXACT_B = [2.00, 2.02, 2.04, 2.06, 2.08, 2.10], [1.50, 1.51, 1.52, 1.53, 1.54, 1.55]
 # name: (A's figures, B's; what compare --json says of B against A: the ratio, the interval's
-# ends, the ratio of the medians (each to three decimals), U, p (three digits) and its method,
-# the verdict and its words)
+# ends (each to three decimals) and whether each is closed, the ratio of the medians, U, p
+# (three digits) and its method, the verdict and its words)
 COMPARED_JSON = {
-    "faster": (A, [round(s / 1.25, 2) for s in A], ("1.250", ("1.214", "1.288"), "1.251"), 100.0,
+    # Runs in hundredths tie at the ends: the test rejects there, and the ends are open.
+    "faster": (A, [round(s / 1.25, 2) for s in A], ("1.250", ("1.214", "1.288", False, False), "1.251"), 100.0,
                ("0.000183", "normal approximation"), ("faster", "b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)")),
-    "slower": ([round(s / 1.25, 2) for s in A], A, ("0.800", ("0.777", "0.824"), "0.799"), 0.0,
+    "slower": ([round(s / 1.25, 2) for s in A], A, ("0.800", ("0.777", "0.824", False, False), "0.799"), 0.0,
                ("0.000183", "normal approximation"), ("slower", "b.json is 1.25\u00d7 slower than a.json (95 % CI 1.21\u20131.29)")),
-    "overlap": (A, list(reversed(A)), ("1.000", ("0.971", "1.029"), "1.000"), 50.0, ("1", "normal approximation"),
+    "overlap": (A, list(reversed(A)), ("1.000", ("0.971", "1.029", False, False), "1.000"), 50.0, ("1", "normal approximation"),
                 ("none", "no difference shown: the sets overlap")),
     "too_few_runs": (A[:3], A[:3], ("1.000", None, "1.000"), 4.5, ("1", "normal approximation"),
                      ("none", "no difference shown: too few runs for a 95 % interval")),
-    # All of B below all of A, 6 runs each: p = 2 / C(12, 6) exactly.
-    "exact": (EXACT_A, EXACT_B, ("1.344", ("1.316", "1.373"), "1.344"), 36.0, ("0.00216", "exact"),
+    # All of B below all of A, 6 runs each: p = 2 / C(12, 6) exactly, no ties, the ends closed.
+    "exact": (EXACT_A, EXACT_B, ("1.344", ("1.316", "1.373", True, True), "1.344"), 36.0, ("0.00216", "exact"),
               ("faster", "b.json is 1.34\u00d7 faster than a.json (95 % CI 1.32\u20131.37)")),
+    # The upper end is a ratio of 1, where the runs tie and the test rejects: left out.
+    "tied_at_one": (TIED_A, TIED_B, ("0.981", ("0.970", "1.000", True, False), "0.981"), 18.0,
+                    ("0.0149", "normal approximation"),
+                    ("slower", "b.json is 1.020\u00d7 slower than a.json (95 % CI 1.000\u20131.031, without 1)")),
+    "no_ratio_fits": ([0.55] * 45, [0.55] * 9 + [0.58], ("1.000", None, "1.000"), 202.5, ("0.0381", "normal approximation"),
+                      ("differs", "b.json differs from a.json by more than a ratio: the U test rejects every ratio of their speeds")),
 }
 
 
@@ -1923,11 +2081,12 @@ def compare_json_gives_each_comparison():
         status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
         expect(status == 0 and err == "", f"{name}: {status} {err}")
         result = json.loads(out)
-        expect(result["format"] == "kelbo-sets comparison" and result["format_version"] == 1 and
+        expect(result["format"] == "kelbo-sets comparison" and result["format_version"] == 2 and
                [x["file"] for x in result["records"]] == ["a.json", "b.json"] and
                [n["kind"] for n in result["notes"]] == ["same machine"], f"{name}: {out[:300]}")
         (c,) = result["comparisons"]
-        got = (three(c["ratio"]), c["interval"] and (three(c["interval"]["lower"]), three(c["interval"]["upper"])),
+        i = c["interval"]
+        got = (three(c["ratio"]), i and (three(i["lower"]), three(i["upper"]), i["lower_closed"], i["upper_closed"]),
                three(c["ratio_of_medians"]))
         expect(got == (ratio, interval, medians), f"{name}: {got}, want {(ratio, interval, medians)}")
         expect(c["u"] == u and f"{c['p']:.3g}" == p and c["p_method"] == p_method, f"{name}: U {c['u']}, p {c['p']} {c['p_method']}")
@@ -1958,7 +2117,7 @@ NOTED_JSON = {
 
 
 @case
-def compare_json_gives_notes_and_caveats():
+def compare_json_gives_notes():
     for name, (changes, notes) in NOTED_JSON.items():
         r = base_record(A, "a.json", launcher=[])
         if changes.get("program") == "zeros":
@@ -1971,11 +2130,6 @@ def compare_json_gives_notes_and_caveats():
         expect(status == 0 and [n["kind"] for n in said] == [k for k, _ in notes] and
                all(n["text"].startswith(t) and n["record"] == "b.json" and n["against"] == "a.json"
                    for n, (_, t) in zip(said, notes)), f"{name}: {status} {said}")
-    for name, (in_a, in_b, line) in WARNED.items():
-        base_record(A, "a.json", warnings=["the machine ran on battery"] * in_a)
-        base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
-        caveat = json.loads(kelbo_sets("compare", "--json", "a.json", "b.json")[1])["comparisons"][0]["caveat"]
-        expect(caveat is None if line is None else caveat == line.strip() + " (show lists them)", f"{name}: {caveat!r}")
 
 
 SVG = "{http://www.w3.org/2000/svg}"
