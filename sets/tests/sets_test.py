@@ -1657,6 +1657,30 @@ def compare_judges_machines_by_their_own_sets():
         status, out, err = kelbo_sets("compare", "--markdown", *a, "--", *b)
         expect(status == 0 and lines[2][2:] in out.splitlines()[-1], f"{name}: markdown: {out}")
         expect_markdown(out, f"{name}: markdown")
+        # JSON: the sides, the figures and the verdict's words as the text prints them.
+        status, out, err = kelbo_sets("compare", "--json", *a, "--", *b)
+        result = json.loads(out)
+        g = result["comparison"]
+        expect(status == 0 and result["format"] == "kelbo-sets group comparison" and result["format_version"] == 2 and
+               [x["file"] for x in result["records"]] == a + b and g["sets"] == b and g["against"] == a and
+               len(g["locations"]) == len(b) and len(g["against_locations"]) == len(a), f"{name}: json {out[:400]}")
+        figures = re.search(r"ratio (\S+) \(95 % CI ([^)]*)\); t = (\S+) on (\S+) degrees of freedom, p = (\S+)", lines[1])
+        interval = "none" if g["interval"] is None else f"{three(g['interval']['lower'])}\u2013{three(g['interval']['upper'])}"
+        expect(figures.groups() == (three(g["ratio"]), interval, f"{g['t']:.2f}", f"{g['degrees_of_freedom']:.1f}",
+                                    f"{g['p']:.3g}") and g["verdict_text"] == lines[2][2:] and g["caveat"] is None and
+               g["verdict"] == ("faster" if " faster than " in lines[2] else "slower" if " slower than " in lines[2] else "none"),
+               f"{name}: json {g}")
+        expect([n["kind"] for n in result["notes"]] == ["sides of the same machine"], f"{name}: json notes {result['notes']}")
+        # The picture: each side's sets, the groups' verdict as its caption.
+        status, out, err = kelbo_sets("compare", "--svg", name + ".svg", *a, "--", *b)
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        caption = " ".join(t.text for t in classed(root, "text", "verdict"))
+        sides = [t.text for t in classed(root, "text", "side")]
+        expect(status == 0 and lines[2][2:] in caption and f"; p = {g['p']:.3g}" in caption, f"{name}: caption {caption!r}")
+        expect(sides == [f"A, set {i + 1} of {len(a)}" for i in range(len(a))] + [f"B, set {i + 1} of {len(b)}" for i in
+                                                                                   range(len(b))] and
+               len(classed(root, "g", "record")) == len(a) + len(b), f"{name}: sides {sides}")
     # A leading -- still ends the options alone: each record against the first.
     status, out, err = kelbo_sets("compare", "--", "a1.json", "a2.json")
     expect(status == 0 and out.startswith("note: a2.json names the same machine and program as a1.json") and
@@ -1666,6 +1690,19 @@ def compare_judges_machines_by_their_own_sets():
     status, out, err = kelbo_sets("compare", "a1.json", "other.json", "--", "b1.json", "b2.json")
     expect(status == 0 and "note: other.json names another machine, program or launcher than a1.json on its side: a "
            "side's sets are those of one machine\n" in out, out)
+    # A set that was not quiet: the groups' verdict holds only as far as the machines were.
+    r = base_record(A, "unknown.json")
+    version_1(r)
+    with open("unknown.json", "w") as f:
+        json.dump(r, f)
+    caveat = QUIET_CAVEAT + "unknown.json is not known to be quiet: a record of format version 1 has no runs' accounts"
+    status, out, err = kelbo_sets("compare", "a1.json", "a2.json", "--", "b1.json", "unknown.json")
+    expect(status == 0 and out.endswith("\n  " + caveat + "\n") and
+           "  unknown.json: 10 runs, median 2.09 s, state unknown, core " in out, out)
+    g = json.loads(kelbo_sets("compare", "--json", "a1.json", "a2.json", "--", "b1.json", "unknown.json")[1])["comparison"]
+    expect(g["caveat"] == {"records": ["unknown.json"], "text": caveat}, f"json caveat {g['caveat']}")
+    status, out, err = kelbo_sets("compare", "--markdown", "a1.json", "a2.json", "--", "b1.json", "unknown.json")
+    expect(status == 0 and table_cells(out.splitlines()[-1])[-2].strip() == caveat, out)
 
 
 @case
@@ -1758,6 +1795,15 @@ def compare_notes_one_machines_drift():
             json.dump(r, f)
         status, out, err = kelbo_sets("compare", "a.json", "b.json")
         expect(status == 0 and (DRIFT_NOTE in out.splitlines()) == noted, f"{name}: {status} {out}")
+    # In every form: Markdown's notes, the JSON's, and the picture's caption.
+    base_record(A, "a.json")
+    base_record(A, "b.json")
+    expect(DRIFT_NOTE in kelbo_sets("compare", "--markdown", "a.json", "b.json")[1].splitlines(), "markdown")
+    notes = json.loads(kelbo_sets("compare", "--json", "a.json", "b.json")[1])["notes"]
+    expect(notes == [{"kind": "same machine", "record": "b.json", "against": "a.json", "text": DRIFT_NOTE[6:]}], f"json {notes}")
+    status, out, err = kelbo_sets("compare", "--svg", "drift.svg", "a.json", "b.json")
+    pictured = " ".join(t.text for t in classed(ElementTree.parse("drift.svg").getroot(), "text", "note"))
+    expect(status == 0 and pictured == DRIFT_NOTE, f"svg {pictured!r}")
 
 
 QEMU_WORDS = ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]
