@@ -2233,6 +2233,9 @@ PICTURES = {
     "one_record": ("show", [("a.json", A, {})], []),
     "two_records": ("compare", [("a.json", A, {}), ("b.json", [round(s / 1.25, 2) for s in A], {})],
                     ["b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29); p = 0.000183"]),
+    # The caption's interval as the text says it: an end that reads 1 is left out.
+    "tied_at_one": ("compare", [("a.json", TIED_A, {}), ("b.json", TIED_B, {})],
+                    ["b.json is 1.020\u00d7 slower than a.json (95 % CI 1.000\u20131.031, without 1); p = 0.0149"]),
     "many_records": ("compare", [
         ("a.json", A, {}),
         ("long-processor.json", A, {"machine": {"processor": LONG_PROCESSOR, "cores": 32, "architecture": "x86_64",
@@ -2242,6 +2245,14 @@ PICTURES = {
         ("hundred-runs.json", HUNDRED, {"launcher": ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]}),
         ("a-record-whose-file-has-a-long-name-beside-the-others.json", A, {}),
     ], 5),
+}
+
+
+# a picture's record: its runs beyond the outlier fences, by number
+PICTURED_OUTLIERS = {
+    ("many_records", "slow-run.json"): {7: "above"},
+    # Quartiles of 1.00 and 1.01, fences 0.015 s beyond them.
+    ("tied_at_one", "a.json"): {4: "below", 5: "above", 6: "above", 7: "below"},
 }
 
 
@@ -2270,12 +2281,13 @@ def svg_tells_the_story():
             expect(machine == f"{m['processor']}, {m['cores']} cores, {m['architecture']}, {m['kernel']}, {m['system']}",
                    f"{what}: machine {machine!r}")
             points = run_points(group)
+            outliers = PICTURED_OUTLIERS.get((name, file), {})
             expect([p.find(SVG + "title").text for p in points] ==
-                   [f"run {i}: {s:.2f} s" + (", an outlier above the quartiles, beyond 1.5 interquartile ranges"
-                                             if figures is SLOW and i == 7 else "") for i, s in enumerate(figures, 1)],
+                   [f"run {i}: {s:.2f} s" + (f", an outlier {outliers[i]} the quartiles, beyond 1.5 interquartile ranges"
+                                             if i in outliers else "") for i, s in enumerate(figures, 1)],
                    f"{what}: points")
             marked = [p.find(SVG + "title").text for p in classed(group, "circle", "marked")]
-            expect(len(marked) == (1 if figures is SLOW else 0) and len(classed(group, "circle", "ring")) == len(marked),
+            expect(len(marked) == len(outliers) and len(classed(group, "circle", "ring")) == len(marked),
                    f"{what}: marked {marked}")
             numbers = [int(t.text) for t in classed(group, "text", "run-number")]
             every = numbers[1] - numbers[0] if len(numbers) > 1 else 1
