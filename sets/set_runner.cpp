@@ -376,7 +376,10 @@ int run_set(const set_options& o)
 			show_records({{output, unfinished(r)}}, false, text);
 		return status;
 	}
-	const record so_far = r;  // as the file holds it, should the last write fail
+	// As the file holds it, should the last write fail: the runs of its last save, which may
+	// have fallen behind the set's.
+	record so_far = r;
+	so_far.runs.resize(saved);
 	if (status == 0 && o.precision_percent) {
 		// The last run, at the limit, may have met it.
 		if (!precision.precise && !precision.beyond_step)
@@ -414,7 +417,7 @@ int run_set(const set_options& o)
 		                   : std::string("the record is lost"))
 		          << "\n";
 		// The figures as the file holds them, or where they are left.
-		if (file)
+		if (file && saved > 0)
 			show_records({{output, unfinished(so_far)}}, false, text);
 		else
 			show_records({{"-", r}}, false, text);
