@@ -858,9 +858,13 @@ def launcher_starts_the_program():
                                   "--launcher", "",
                                   extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "no-such-launcher"})
     expect(status == 0 and load("none.json")["launcher"] == [] and seconds(load("none.json")) == [0.3], f"{status} {err}")
-    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "blank.json", "--kelbo", env("STAND_IN"),
-                                  extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": " \t "})
-    expect(status == 2 and "KELBO_SETS_LAUNCHER holds no word" in err, f"a blank variable: {status} {err}")
+    # Blanks alone are no launcher too, in --launcher as in the variable.
+    for name, (args, variable) in {"blank_option": (["--launcher", " \t "], "no-such-launcher"),
+                                   "blank_variable": ([], " \t ")}.items():
+        status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", name + ".json", "--kelbo", env("STAND_IN"), *args,
+                                      extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": variable})
+        expect(status == 0 and load(name + ".json")["launcher"] == [] and seconds(load(name + ".json")) == [0.3],
+               f"{name}: {status} {err}")
 
 
 USAGE = {
@@ -896,14 +900,36 @@ USAGE = {
     "compare_one_set_a_side": ["compare", "a.json", "--", "b.json", "c.json"],
     "compare_no_set_before": ["compare", "--", "--", "b.json", "c.json"],
     "compare_two_partings": ["compare", "a.json", "b.json", "--", "c.json", "d.json", "--", "e.json"],
+    # With the message: a name of a file that is empty, an option that would do nothing, a
+    # precision that is no plain decimal, the picture on standard output beside another form.
+    "output_empty": (["run", "20", "3", "-o", ""], "-o is empty"),
+    "output_empty_long": (["run", "20", "3", "--output="], "--output is empty"),
+    "kelbo_empty": (["run", "20", "3", "--kelbo", ""], "--kelbo is empty"),
+    "svg_empty": (["show", "--svg", "", "a.json"], "--svg is empty"),
+    "max_runs_without_precision": (["run", "20", "3", "--max-runs", "50"],
+                                   "--max-runs is for --precision, whose runs it limits: without it a set makes -n runs"),
+    "precision_hexadecimal": (["run", "20", "3", "--precision", "0x10%"], "--precision is '0x10%', not a percentage"),
+    "precision_blank_first": (["run", "20", "3", "--precision", " 5%"], "--precision is ' 5%', not a percentage"),
+    "precision_exponent": (["run", "20", "3", "--precision", "1e1%"], "--precision is '1e1%', not a percentage"),
+    "precision_signed": (["run", "20", "3", "--precision", "+5%"], "--precision is '+5%', not a percentage"),
+    "precision_two_points": (["run", "20", "3", "--precision", "1.2.3%"], "--precision is '1.2.3%', not a percentage"),
+    "precision_point_alone": (["run", "20", "3", "--precision", ".%"], "--precision is '.%', not a percentage"),
+    "svg_standard_output_json": (["show", "--svg", "-", "--json", "a.json"],
+                                 "--svg - writes the picture to standard output in place of the text: it takes no --json"),
+    "svg_standard_output_markdown": (["compare", "--markdown", "--svg", "-", "a.json", "b.json"],
+                                     "--svg - writes the picture to standard output in place of the text: it takes no "
+                                     "--markdown"),
+    "svg_standard_output_force": (["show", "--svg", "-", "--force", "a.json"],
+                                  "--force is for the file that --svg writes, and --svg - writes standard output"),
 }
 
 
 @case
 def usage_errors():
-    for name, args in USAGE.items():
+    for name, entry in USAGE.items():
+        args, message = entry if isinstance(entry, tuple) else (entry, "")
         status, out, err = kelbo_sets(*args)
-        expect(status == 2 and err.startswith("kelbo-sets: ") and "usage: kelbo-sets run" in err and out == "",
+        expect(status == 2 and err.startswith("kelbo-sets: " + message) and "usage: kelbo-sets run" in err and out == "",
                f"{name}: status {status}, {err!r}")
         expect(raw_controls(err) == [], f"{name}: a control character as it is: {err!r}")
     status, out, err = kelbo_sets("run", "2\n0", "3")
@@ -928,7 +954,9 @@ def each_command_prints_its_usage():
         status, out, err = kelbo_sets(*args)
         lines = out.splitlines()
         expect(status == 0 and err == "" and lines[0].startswith(first), f"{name}: status {status}, {out!r} {err!r}")
-        expect(not any(line.startswith("       kelbo-sets") for line in lines), f"{name}: another command's usage: {out!r}")
+        # compare's two forms are both its own.
+        expect(all(line.startswith("       kelbo-sets " + args[0] + " ") for line in lines[1:] if "kelbo-sets" in line),
+               f"{name}: another command's usage: {out!r}")
     status, out, err = kelbo_sets("run", "20", "--", "--help")
     expect(status == 2 and "REPETS is '--help'" in err, f"--help after --: {status} {err!r}")
 
@@ -2330,6 +2358,26 @@ def svg_renders_a_point_per_run():
     subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)
     with open("sets.png", "rb") as f:
         expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "rsvg-convert made no PNG")
+
+
+@case
+def svg_to_standard_output():
+    base_record(A, "a.json")
+    base_record([round(s / 1.25, 2) for s in A], "b.json")
+    for command in (["show", "a.json"], ["compare", "a.json", "b.json"],
+                    ["compare", "a.json", "b.json", "--", "b.json", "a.json"]):
+        what = " ".join(command)
+        status, out, err = kelbo_sets(command[0], "--svg", "-", *command[1:])
+        expect(status == 0 and err == "" and out.startswith("<?xml "), f"{what}: {status} {err} {out[:100]!r}")
+        # The picture alone, in place of the text, and no file named -.
+        root = ElementTree.fromstring(out)
+        expect(root.tag == SVG + "svg" and not os.path.exists("-"), f"{what}: {root.tag}")
+        expect(len(classed(root, "g", "record")) == len(command) - 1 - ("--" in command), f"{what}: records")
+    if WINDOWS:
+        raise Skip("wine gives a closed standard output a handle, which fails every write")
+    status, out, err = kelbo_sets("show", "--svg", "-", "a.json", close=[1], stdout=None)
+    expect(status == 1 and err == "kelbo-sets: standard output is closed: --svg - has nowhere to write the picture\n",
+           f"closed: {status} {err!r}")
 
 
 # a name for the picture that is another name of the record a.json: the command, how the
