@@ -90,12 +90,15 @@ def command_line(kelbo_sets, stand_in, pairs, folder, records):
                     f.write(f"lognormal {figure_median!r} {cv!r} {seed}\n")
                 if os.path.exists(script + ".count"):
                     os.remove(script + ".count")
-                subprocess.run([kelbo_sets, "run", "20", "3", "-n", str(RUNS), "--kelbo", stand_in, "-o", name, "--force"],
+                # No warm-up: each set's figures are the stand-in's first RUNS for its seed.
+                subprocess.run([kelbo_sets, "run", "20", "3", "-n", str(RUNS), "--warmup", "0", "--kelbo", stand_in,
+                                "-o", name, "--force"],
                                env=dict(os.environ, KELBO_SETS_SCRIPT=script), capture_output=True, check=True)
             out = subprocess.run([kelbo_sets, "compare", *names], capture_output=True, text=True, check=True).stdout
             p = float(re.search(r"p = ([0-9.e+-]+)", out)[1])
-            lines = out.splitlines()
-            verdict = lines[lines.index(next(l for l in lines if re.search(r"p = ", l))) + 1]
+            # The verdict follows B's line, after the line of its state and core where there is one.
+            lines = out.splitlines()[[i for i, l in enumerate(out.splitlines()) if re.search(r"p = ", l)][0] + 1 :]
+            verdict = next(l for l in lines if not l.startswith("  state "))
             different = " than " in verdict or " differs from " in verdict
             verdicts += different
             tests += p < 0.05
