@@ -44,13 +44,20 @@ double text_width(const std::string& text, double size)
 	return ems * size;
 }
 
-// TEXT in lines of at most WIDTH characters, broken at blanks; a longer word stands alone.
+// TEXT in lines of at most WIDTH characters, broken at blanks; a longer word stands alone, and
+// a percent sign stays with its number ("12 %)").
 std::vector<std::string> wrapped(const std::string& text, std::size_t width)
 {
+	std::vector<std::string> words;
+	std::istringstream in(text);
+	for (std::string word; in >> word;)
+		if (word.front() == '%' && !words.empty())
+			words.back() += " " + word;
+		else
+			words.push_back(word);
 	std::vector<std::string> lines;
 	std::string line;
-	std::istringstream words(text);
-	for (std::string word; words >> word;) {
+	for (const std::string& word : words) {
 		if (!line.empty() && line.size() + 1 + word.size() > width) {
 			lines.push_back(line);
 			line.clear();
@@ -274,7 +281,7 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 		const record_summary& s = records[k];
 		labels.push_back(labels_of(s));
 		if (k < sides.size())
-			labels.back().insert(labels.back().begin(), line(sides[k], small_size, "#000", "side"));
+			labels.back().insert(labels.back().begin(), bold(line(sides[k], small_size, "#000", "side")));
 		double w = std::max(least_column, std::min(600.0, 8.0 * static_cast<double>(pictured(s).size())));
 		for (const line& l : labels.back())
 			w = std::max(w, text_width(l.text, l.size) + 2 * column_pad);
@@ -340,9 +347,12 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 			body << "<rect class=\"incomplete\" x=\"" << at(x0 + 2) << "\" y=\"" << at(top) << "\" width=\""
 			     << at(widths[k] - 4) << "\" height=\"" << at(plot_height) << "\" fill=\"#f6e6dc\"><title>"
 			     << xml(incomplete_text(s)) << "</title></rect>\n";
-		if (k > 0)
+		// Between two records a thin line; between the two sides of groups a strong one.
+		if (k > 0) {
+			const bool sides_part = k < sides.size() && sides[k].front() != sides[k - 1].front();
 			body << "<line x1=\"" << at(x0) << "\" x2=\"" << at(x0) << "\" y1=\"" << at(top) << "\" y2=\"" << at(bottom)
-			     << "\" stroke=\"#bbb\"/>\n";
+			     << (sides_part ? "\" stroke=\"#333\" stroke-width=\"3\"/>\n" : "\" stroke=\"#bbb\"/>\n");
+		}
 		for (const auto& [mark, value, style] :
 		     {std::tuple{"minimum", s.figures.minimum, "stroke=\"#2a7\" stroke-width=\"2\" stroke-dasharray=\"6 3\""},
 		      std::tuple{"median", s.figures.median, "stroke=\"#c33\" stroke-width=\"2\""}})
