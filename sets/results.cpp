@@ -4,7 +4,6 @@
 
 #include "core_choice.h"
 #include "escaped_text.h"
-#include "number_text.h"
 #include "same_machine.h"
 
 namespace kelbo_sets {
@@ -72,10 +71,9 @@ std::vector<record_summary> summaries_of_one_pair(const std::vector<named_record
 record_summary summarise_record(const named_record& named)
 {
 	const auto& [name, r] = named;
-	// The reader refuses a record of no runs; one made by hand may still hold only warm-ups.
+	// The reader refuses a record of no runs, of warm-ups alone too; no figure is of nothing.
 	if (r.runs.empty())
-		throw std::runtime_error(escaped(name) + ": no run of the set, only " + count_text(r.warm_ups.size(), "warm-up") +
-		                         ": nothing to summarise");
+		throw std::runtime_error(escaped(name) + ": no run of the set: nothing to summarise");
 	record_summary s;
 	s.name = name;
 	s.fib_arg = r.fib_arg;

@@ -38,7 +38,7 @@ struct record_summary {
 	std::vector<run_result> runs;          // the warm-ups first, then the set's runs
 	summary figures;                       // of the counted runs
 	std::optional<double> spread_percent;  // how much the maximum is above the minimum; none for a minimum of 0
-	std::optional<bool> quiet;             // no run lost more than a set allows; none where that is not known
+	std::optional<bool> quiet;             // state_of_set quiet or disturbed; none where it is unknown
 	set_state state_of_set;                // quiet, disturbed (by what) or unknown (why)
 	bool complete = false;
 	std::string stopped;
@@ -80,9 +80,9 @@ enum class note_kind {
 	other_program,
 	other_launcher,
 	incomplete,
-	same_machine,      // a difference between them is the machine's own drift
-	other_core_kind,   // they ran on cores of different kinds
-	other_side_machine, // in a comparison of groups: a side's set of another machine than its first
+	same_machine,        // a difference between them is the machine's own drift
+	other_core_kind,     // they ran on cores of different kinds
+	other_side_machine,  // in a comparison of groups: a side's set of another machine than its first
 	sides_other_programs,
 	sides_same_machine,
 };
