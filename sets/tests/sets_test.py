@@ -1458,9 +1458,14 @@ def show_says_the_state_the_core_and_the_warm_ups():
         expect(status == 0, f"{name}: {status} {err}")
         said = (shown_line(out, "  core: "), shown_line(out, "  state: "), shown_line(out, "  warm-ups, not counted: "))
         expect(said == (core, state, warm_up_line), f"{name}: {said}")
-        # The lines of the core, the state and the warm-ups stand after the core and the load.
+        # The lines of the core, the state and the warm-ups stand after the line of the core and
+        # the load, and what the system could not tell, before the notes and the warnings.
         lines = out.splitlines()
-        expect(lines.index("  state: " + state) in (6, 7), f"{name}: {out}")
+        pinned = next(i for i, line in enumerate(lines) if line.startswith("  pinned to core "))
+        after = [line.split(":")[0] for line in lines[pinned + 1 :] if not line.startswith("  unreadable")]
+        ours = (["  core"] if core else []) + ["  state"] + (["  warm-ups, not counted"] if warm_up_line else [])
+        expect(after[: len(ours)] == ours and all(x in ("  note", "  warning") for x in after[len(ours) :]),
+               f"{name}: {out}")
         # Markdown: the core's number and kind, and the state, after the machine.
         status, out, err = kelbo_sets("show", "--markdown", name + ".json")
         cells = [c.strip() for c in table_cells(out.splitlines()[2])]
