@@ -1809,7 +1809,7 @@ SAME_MACHINE = {
     "nothing": (lambda r: None, True),
     "processor": (lambda r: r["machine"].update(processor="another processor"), False),
     "cores": (lambda r: r["machine"].update(cores=r["machine"]["cores"] + 1), False),
-    "architecture": (lambda r: r["machine"].update(architecture="riscv64"), False),
+    "architecture": (lambda r: r["machine"].update(architecture="another " + r["machine"]["architecture"]), False),
     "kernel": (lambda r: r["machine"].update(kernel="Linux 0.01"), False),
     "system": (lambda r: r["machine"].update(system="another system"), False),
     "program": (lambda r: r["program"].update(sha256="0" * 64), False),
