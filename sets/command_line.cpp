@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "escaped_text.h"
+#include "files.h"
+#include "record.h"
 #include "run_limits.h"
 #include "statistics.h"
 
@@ -17,7 +19,7 @@ namespace {
 const std::pair<command, const char*> usages[] = {
 	{command::run, "kelbo-sets run FIB_ARG REPETS [-n RUNS] [--warmup N] [-o FILE] [--force]\n"
 	               "                      [--kelbo PATH] [--cpu N] [--launcher COMMAND] [--precision P%]\n"
-	               "                      [--max-runs M]\n"},
+	               "                      [--max-runs M] [--label NAME]\n"},
 	{command::show, "kelbo-sets show [--markdown | --json] [--svg PICTURE [--force]] RECORD...\n"},
 	{command::compare, "kelbo-sets compare [--markdown | --json] [--svg PICTURE [--force]] A B [C ...]\n"
 	                   "       kelbo-sets compare [--markdown | --json] [--svg PICTURE [--force]] A1 A2 ... -- B1 B2 ...\n"},
@@ -182,8 +184,10 @@ command_line read_command_line(const std::vector<std::string>& args)
 		else if (run && option == "--max-runs") {
 			c.set.max_runs = whole_number(next(), "--max-runs", 1, 100000);
 			max_runs_given = true;
-		}
-		else if (!run && option == "--markdown")
+		} else if (run && option == "--label") {
+			if (const auto fault = label_fault(c.set.label.emplace(path_as_utf8(next()))))
+				throw usage_error("--label is " + *fault);
+		} else if (!run && option == "--markdown")
 			c.markdown = flag();
 		else if (!run && option == "--json")
 			c.json = flag();

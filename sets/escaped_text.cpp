@@ -49,6 +49,19 @@ std::string hex_escape(const char* form, unsigned value)
 
 }  // namespace
 
+std::optional<std::size_t> utf8_characters(std::string_view text)
+{
+	std::size_t characters = 0;
+	while (!text.empty()) {
+		const std::size_t length = sequence_length(text);
+		if (length == 0)
+			return std::nullopt;
+		text.remove_prefix(length);
+		++characters;
+	}
+	return characters;
+}
+
 std::string escaped(std::string_view text, text_for where)
 {
 	std::string e;

@@ -2,6 +2,8 @@
 // Markdown table or an XML reader would take as more than text becomes a visible escape.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +21,8 @@ enum class text_for { terminal, markdown_cell, xml, json_string };
 // backslash as \" and \\, and each byte that is not part of UTF-8 as \ufffd, the replacement
 // character that a record holds in its place.
 std::string escaped(std::string_view text, text_for where = text_for::terminal);
+
+// The characters of TEXT, or none where it is not UTF-8.
+std::optional<std::size_t> utf8_characters(std::string_view text);
 
 }  // namespace kelbo_sets

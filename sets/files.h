@@ -18,8 +18,9 @@ std::optional<std::string> find_on_path(const std::string& name);
 // it (the C++ library's string() of a Windows path would be UTF-8).
 std::string narrow_path(const std::filesystem::path& path);
 
-// A path of this program's, as a record's UTF-8 text: POSIX its bytes as they are (a record
-// writes U+FFFD for those that are not UTF-8); Windows from the ANSI code page.
+// A path of this program's, or another word of its command line, as a record's UTF-8 text:
+// POSIX its bytes as they are (a record writes U+FFFD for those that are not UTF-8); Windows
+// from the ANSI code page.
 std::string path_as_utf8(const std::string& path);
 
 // A file that is always whole: each save writes its text into a temporary file beside it

@@ -501,6 +501,7 @@ ordered_json to_json(const record& r)
 	j["format"] = "kelbo-sets record";
 	j["format_version"] = r.format_version;
 	j["kelbo_sets_version"] = r.kelbo_sets_version;
+	put(j, "label", r.label);
 	j["pair"] = {{"fib_arg", r.fib_arg}, {"repets", r.repets}};
 	j["complete"] = r.complete;
 	j["stopped"] = r.stopped;
@@ -543,6 +544,11 @@ record from_json(const json& j)
 		throw record_error("format version " + number_text(version.needed()) + " does not exist");
 	r.format_version = version.needed().get<int>();
 	r.kelbo_sets_version = top["kelbo_sets_version"].text();
+	if (const field label = top["label"]; !label.absent_or_null()) {
+		r.label = label.text();
+		if (label_fault(*r.label))
+			label.wrong("a label of 1 to " + std::to_string(record_label_limit) + " characters");
+	}
 	r.fib_arg = top["pair"]["fib_arg"].whole(min_fib_arg, max_fib_arg);
 	r.repets = top["pair"]["repets"].whole(min_repets, max_repets);
 	r.complete = top["complete"].truth();
@@ -640,6 +646,19 @@ json parsed(const std::string& content)
 }
 
 }  // namespace
+
+std::optional<std::string> label_fault(std::string_view label)
+{
+	if (label.empty())
+		return "empty";
+	const auto characters = utf8_characters(label);
+	if (!characters)
+		return "not UTF-8 text";
+	if (*characters > record_label_limit)
+		return std::to_string(*characters) + " characters long, more than the " + std::to_string(record_label_limit) +
+		       " a label may have";
+	return std::nullopt;
+}
 
 std::string record_text(const record& r)
 {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ constexpr std::size_t record_size_limit = 64 * 1024 * 1024;
 // record as written has 6); a reader refuses a deeper one before building it. The manual
 // states it.
 constexpr std::size_t record_depth_limit = 64;
+// The most characters of a record's label, which a DNS name's 253 fit. The manual states it.
+constexpr std::size_t record_label_limit = 255;
 
 // Where a run's time went, as the system counts it; what it cannot read stays empty.
 struct run_account {
@@ -104,6 +107,7 @@ struct state {
 struct record {
 	int format_version = record_format_version;
 	std::string kelbo_sets_version;
+	std::optional<std::string> label;  // the user's name for the set, from run --label
 	int fib_arg = 0, repets = 0;
 	int cpu = -1;
 	std::vector<std::string> launcher;
@@ -124,6 +128,9 @@ struct record {
 	// The core the set ran on, where the record describes it.
 	const core* pinned_core() const;
 };
+
+// What makes LABEL no label that a record may hold, such as "empty", or nothing.
+std::optional<std::string> label_fault(std::string_view label);
 
 // A record that cannot be read: what is wrong with it.
 struct record_error : std::runtime_error {

@@ -236,6 +236,7 @@ int run_set(const set_options& o)
 	catch_stop_requests();
 	record r;
 	r.kelbo_sets_version = kelbo_sets_version;
+	r.label = o.label;
 	r.fib_arg = o.fib_arg;
 	r.repets = o.repets;
 	r.launcher = o.launcher;

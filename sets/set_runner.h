@@ -19,6 +19,7 @@ struct set_options {
 	std::string kelbo;  // empty: beside this program, else on PATH
 	std::optional<int> cpu;
 	std::vector<std::string> launcher;
+	std::optional<std::string> label;  // the record's name for the set, the user's choice
 	std::string output;  // empty: a name of its own, printed; "-": standard output
 	bool force = false;
 };

@@ -13,6 +13,7 @@ import hashlib
 import itertools
 import json
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -155,6 +156,58 @@ def good_set():
     expect(any("such as 24 3" in w for w in r["warnings"]), f"no longer pair: {r['warnings']}")
     expect("set.json: 5 runs of kelbo 20 3\n  minimum 0.30 s, median 0.31 s, maximum 0.33 s, spread 10.0 %" in out,
            f"summary: {out}")
+
+
+# The longest label, as the manual states it, in characters of UTF-8.
+LABEL_LIMIT = 255
+
+
+@case
+def label_is_recorded():
+    # A label as given, beyond ASCII, and the longest one, in characters, not bytes.
+    for name, label in (("named.json", "node-7 Zoë"), ("longest.json", "ë" * LABEL_LIMIT)):
+        status, out, err = scripted_set([report(0.3)], "--label", label, output=name)
+        expect(status == 0, f"{label!r}: status {status}: {err}")
+        expect(load(name)["label"] == label, f"{label!r}: label {load(name)['label']!r}")
+        status, out, err = kelbo_sets("show", name)
+        expect(status == 0 and err == "", f"{label!r}: show: status {status}: {err}")
+    # Without one, the record says none, and no name of the machine stands in its place.
+    status, out, err = scripted_set([report(0.3)], output="unnamed.json")
+    r = load("unnamed.json")
+    expect(status == 0 and r["label"] is None, f"status {status}, label {r.get('label')!r}")
+    host = platform.node()
+    texts = [r["machine"][key] for key in ("processor", "architecture", "kernel", "system")]
+    expect(not host or not any(re.search(rf"\b{re.escape(host)}\b", text) for text in texts),
+           f"the host's name {host!r} in the machine: {texts}")
+    # A record from before the label, without the field, reads as one without a label.
+    del r["label"]
+    with open("older.json", "w") as f:
+        json.dump(r, f)
+    for command in (["show", "older.json"], ["compare", "older.json", "named.json"]):
+        status, out, err = kelbo_sets(*command)
+        expect(status == 0 and err == "", f"{command[0]} of a record without a label: status {status}: {err}")
+
+
+# --label's value: what the message says after "kelbo-sets: --label is "
+BAD_LABELS = {
+    "": "empty",
+    "x" * (LABEL_LIMIT + 1): "256 characters long, more than the 255 a label may have",
+    "ë" * (LABEL_LIMIT + 1): "256 characters long, more than the 255 a label may have",
+    # A byte that is not UTF-8, passed as it is (a Windows program takes its words as UTF-16).
+    "node\udcff": "not UTF-8 text",
+}
+
+
+@case
+def bad_labels_are_refused():
+    for label, message in BAD_LABELS.items():
+        if WINDOWS and label.endswith("\udcff"):
+            print("skipped a label that is not UTF-8: wine hands a Windows program no such word")
+            continue
+        status, out, err = scripted_set([report(0.3)], "--label", label)
+        expect(status == 2 and err.startswith(f"kelbo-sets: --label is {message}\nusage: kelbo-sets run"),
+               f"{label[:8]!r}: status {status}, {err[:200]!r}")
+        expect(runs_made() == 0 and not os.path.exists("set.json"), f"{label[:8]!r}: a run was made or a record written")
 
 
 # runs before the failing one: what the message and the summary say of them
@@ -1135,6 +1188,9 @@ BROKEN = {
     "unreadable_null": (setting("before.unreadable", [None]), "the field before.unreadable[0] is null, not a string"),
     "no_warnings": (without("warnings"), "no field warnings"),
     "warnings_numbers": (setting("warnings", [1]), "the field warnings[0] is 1, not a string"),
+    "label_number": (setting("label", 7), "the field label is 7, not a string"),
+    "label_empty": (setting("label", ""), "the field label is a string, not a label of 1 to 255 characters"),
+    "label_too_long": (setting("label", "x" * 256), "the field label is a string, not a label of 1 to 255 characters"),
     # The fields of format version 2.
     "notes_numbers": (setting("notes", [1]), "the field notes[0] is 1, not a string"),
     "warm_ups_text": (setting("warm_ups", "none"), "the field warm_ups is a string, not a list"),
