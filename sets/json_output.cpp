@@ -212,7 +212,8 @@ json summary_json(const record_summary& s)
 	for (const run_result& one : s.runs)
 		runs.push_back(run_json(one));
 	return object({
-	    {"file", string(s.name)},
+	    {"label", s.label ? string(*s.label) : null_value()},
+	    {"file", string(s.file)},
 	    {"pair", object({{"fib_arg", whole(static_cast<long long>(s.fib_arg))}, {"repets", whole(static_cast<long long>(s.repets))}})},
 	    {"complete", boolean(s.complete)},
 	    {"stopped", string(s.stopped)},
@@ -310,7 +311,7 @@ json caveat_json(const std::vector<std::size_t>& not_quiet, const std::vector<re
 		return null_value();
 	std::vector<json> names;
 	for (std::size_t k : not_quiet)
-		names.push_back(string(records[k].name));
+		names.push_back(string(records[k].file));
 	return object({{"records", list(std::move(names))}, {"text", string(caveat_text(not_quiet, records))}});
 }
 
@@ -319,8 +320,8 @@ json comparison_json_of(const record_comparison& one, const comparison_result& c
 	const speed_comparison& s = one.speeds;
 	const json interval = interval_json(s.interval);
 	return object({
-	    {"record", string(c.records[one.record].name)},
-	    {"against", string(c.records.front().name)},
+	    {"record", string(c.records[one.record].file)},
+	    {"against", string(c.records.front().file)},
 	    {"method", string(one.speeds.method)},
 	    {"ratio", number(s.ratio)},
 	    {"interval", interval},
@@ -349,8 +350,8 @@ std::vector<json> notes_of(const std::vector<comparison_note>& notes, const std:
 	for (const comparison_note& n : notes)
 		items.push_back(object({
 		    {"kind", string(note_word(n.kind))},
-		    {"record", string(records[n.record].name)},
-		    {"against", string(records[n.against].name)},
+		    {"record", string(records[n.record].file)},
+		    {"against", string(records[n.against].file)},
 		    {"text", string(note_text(n, records))},
 		}));
 	return items;
@@ -375,7 +376,7 @@ std::string group_json(const group_result& g)
 	const group_comparison& s = g.speeds;
 	std::vector<json> a_sets, b_sets;
 	for (std::size_t i = 0; i < g.records.size(); ++i)
-		(i < g.a_sets ? a_sets : b_sets).push_back(string(g.records[i].name));
+		(i < g.a_sets ? a_sets : b_sets).push_back(string(g.records[i].file));
 	std::vector<json> a_locations, b_locations;
 	for (double l : s.a_locations)
 		a_locations.push_back(number(l));

@@ -53,8 +53,9 @@ std::vector<record_summary> summaries_of_one_pair(const std::vector<named_record
 	const named_record& first = records.front();
 	for (const named_record& other : records)
 		if (other.second.fib_arg != first.second.fib_arg || other.second.repets != first.second.repets)
-			throw std::runtime_error(escaped(other.first) + " is of the pair " + pair_words(other.second) + ", " +
-			                         escaped(first.first) + " of " + pair_words(first.second) +
+			throw std::runtime_error(escaped(record_name(other.first, other.second.label)) + " is of the pair " +
+			                         pair_words(other.second) + ", " + escaped(record_name(first.first, first.second.label)) +
+			                         " of " + pair_words(first.second) +
 			                         ": records of different pairs measure different work and are not compared");
 	std::vector<record_summary> summaries;
 	for (const named_record& r : records)
@@ -68,14 +69,22 @@ std::vector<record_summary> summaries_of_one_pair(const std::vector<named_record
 
 }  // namespace
 
+std::string record_name(const std::string& file, const std::optional<std::string>& label)
+{
+	return label ? *label + " (" + file + ")" : file;
+}
+
 record_summary summarise_record(const named_record& named)
 {
-	const auto& [name, r] = named;
+	const auto& [file, r] = named;
+	const std::string name = record_name(file, r.label);
 	// The reader refuses a record of no runs, of warm-ups alone too; no figure is of nothing.
 	if (r.runs.empty())
 		throw std::runtime_error(escaped(name) + ": no run of the set: nothing to summarise");
 	record_summary s;
 	s.name = name;
+	s.file = file;
+	s.label = r.label;
 	s.fib_arg = r.fib_arg;
 	s.repets = r.repets;
 	for (const auto& [runs, counted] : {std::pair{&r.warm_ups, false}, std::pair{&r.runs, true}})

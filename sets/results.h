@@ -33,7 +33,9 @@ struct run_result {
 };
 
 struct record_summary {
-	std::string name;
+	std::string name;                  // as every text names the record: "label (file)", or its file alone
+	std::string file;                  // its file's name, as the command line gave it
+	std::optional<std::string> label;  // the record's own, from run --label
 	int fib_arg = 0, repets = 0;
 	std::vector<run_result> runs;          // the warm-ups first, then the set's runs
 	summary figures;                       // of the counted runs
@@ -110,6 +112,10 @@ struct group_result {
 };
 
 record_summary summarise_record(const named_record& r);
+
+// How every text names the record FILE of LABEL: "web-3 (web-3.json)", or "web-3.json" for a
+// record without a label.
+std::string record_name(const std::string& file, const std::optional<std::string>& label);
 
 // Each of RECORDS against the first; throws std::runtime_error when they are not of one pair
 // or a run has no speed.

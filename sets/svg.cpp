@@ -209,11 +209,15 @@ std::string causes_of(const run_result& one)
 	return causes;
 }
 
-// The lines below a record's column: its file, its figures, its state, its machine.
+// The lines below a record's column: its label and file, its figures, its state, its machine.
 std::vector<line> labels_of(const record_summary& s)
 {
 	std::vector<line> lines;
-	lines.push_back(bold(line(s.name, text_size, "#000", "file")));
+	if (s.label) {
+		lines.push_back(bold(line(*s.label, text_size, "#000", "label")));
+		lines.push_back(line(s.file, small_size, "#000", "file"));
+	} else
+		lines.push_back(bold(line(s.file, text_size, "#000", "file")));
 	lines.push_back(line(count_text(s.figures.runs, "run") + (s.cpu >= 0 ? " on core " + std::to_string(s.cpu) : "")));
 	if (s.core_kind)
 		for (const std::string& l : wrapped(*s.core_kind, column_line))

@@ -1995,6 +1995,8 @@ ESCAPED = {
     "launcher": (setting("launcher", ["qemu\x1b[2J", "-L", "/usr"]), "qemu\\x1b[2J -L /usr", True,
                  "under qemu\\x1b[2J -L /usr"),
     "pipe": (setting("machine.processor", "AMD | Intel"), "machine: AMD | Intel, ", False, "| AMD \\| Intel, "),
+    "label": (setting("label", ESC_BEL + "web|1\n<&>"), "\\x1b]0;pwned\\x07\\x1b[31mweb|1\\n<&> (hostile.json): 10 runs", True,
+              "| \\x1b]0;pwned\\x07\\x1b[31mweb\\|1\\n<&> (hostile.json) | 20 3 |"),
     "backslashes": (setting("program.path", "C:\\kelbo\\kelbo.exe"), "program: C:\\kelbo\\kelbo.exe, ", False, None),
 }
 
@@ -2021,7 +2023,7 @@ def record_text_is_shown_escaped():
             what = f"{name}: {' '.join(command[:-1])}"
             expect(status == 0 and raw_controls(out) == [], f"{what}: {status} {out!r}")
             shown_record = json.loads(out)["records"][-1]
-            for key in ("machine", "program", "launcher", "stopped", "warnings"):
+            for key in ("label", "machine", "program", "launcher", "stopped", "warnings"):
                 expect(shown_record[key] == r[key], f"{what}: {key} {shown_record[key]!r}, want {r[key]!r}")
         expect(shown in kelbo_sets("show", "hostile.json")[1], f"{name}: show: no {shown!r}")
         if in_compare:
@@ -2123,6 +2125,74 @@ def show_and_markdown():
     lines = [line for line in out.splitlines() if not line.startswith("note: ")]
     expect(status == 0 and lines[0].startswith("| record | runs | median (s) | ratio | 95 % CI |") and
            lines[1].startswith("|---|") and lines[2].startswith("| a.json | 10 |") and lines[3].startswith("| b.json | 4 |"), out)
+
+
+# How show and compare name a labelled record: its label before its file, in every form.
+LABELS = {"a.json": "web-1", "b.json": "web 2 Zo\u00eb", "c.json": None}
+
+
+@case
+def labels_name_the_records():
+    for file, label in LABELS.items():
+        base_record(A if file != "b.json" else [round(s / 1.25, 2) for s in A], file, label=label)
+    status, out, err = kelbo_sets("show", *LABELS)
+    expect(status == 0 and out.startswith("web-1 (a.json): 10 runs of kelbo 20 3\n") and
+           "\nweb 2 Zo\u00eb (b.json): 10 runs of kelbo 20 3\n" in out and "\nc.json: 10 runs of kelbo 20 3\n" in out, out)
+    status, out, err = kelbo_sets("show", "--markdown", *LABELS)
+    rows = [line.split(" | ")[0] for line in out.splitlines()[2:]]
+    expect(status == 0 and rows == ["| web-1 (a.json)", "| web 2 Zo\u00eb (b.json)", "| c.json"], out)
+    status, out, err = kelbo_sets("show", "--json", *LABELS)
+    records = json.loads(out)["records"]
+    expect([(r["label"], r["file"]) for r in records] == list(zip(LABELS.values(), LABELS)), out)
+    # compare: the reference, the record against it, its verdict and the note of one machine.
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 0 and out.startswith("note: web 2 Zo\u00eb (b.json) names the same machine and program as web-1 (a.json): ") and
+           "\nagainst web-1 (a.json), 10 runs of kelbo 20 3, median 2.09 s: " in out and
+           "\nweb 2 Zo\u00eb (b.json): 10 runs, median 1.67 s; ratio 1.250 " in out and
+           "\n  web 2 Zo\u00eb (b.json) is 1.25\u00d7 faster than web-1 (a.json) (95 % CI 1.21\u20131.29)\n" in out, out)
+    # A record without a label beside one with it: named by its file alone, as before labels.
+    status, out, err = kelbo_sets("compare", "c.json", "a.json")
+    expect(status == 0 and "\nagainst c.json, 10 runs" in out and "\nweb-1 (a.json): 10 runs, median 2.09 s; " in out and
+           "\n  no difference shown: the sets overlap\n" in out, out)
+    status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
+    rows = [table_cells(line) for line in out.splitlines() if line.startswith("| ")][1:]
+    expect(status == 0 and [row[1] for row in rows] == [" web-1 (a.json) ", " web 2 Zo\u00eb (b.json) "] and
+           rows[1][7] == " web 2 Zo\u00eb (b.json) is 1.25\u00d7 faster than web-1 (a.json) (95 % CI 1.21\u20131.29) ", out)
+    # JSON names a record by its file, its label apart; its texts as the comparison prints them.
+    status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
+    result = json.loads(out)
+    compared = result["comparisons"][0]
+    expect(status == 0 and [(r["label"], r["file"]) for r in result["records"]] == [("web-1", "a.json"), ("web 2 Zo\u00eb", "b.json")]
+           and (compared["record"], compared["against"]) == ("b.json", "a.json") and
+           compared["verdict_text"].startswith("web 2 Zo\u00eb (b.json) is 1.25\u00d7 faster than web-1 (a.json)") and
+           (result["notes"][0]["record"], result["notes"][0]["against"]) == ("b.json", "a.json") and
+           result["notes"][0]["text"].startswith("web 2 Zo\u00eb (b.json) names the same machine"), out)
+    # The picture: the label in bold above its file; a record without one, its file in bold.
+    status, out, err = kelbo_sets("compare", "--svg", "labels.svg", "a.json", "b.json", "c.json")
+    root = ElementTree.parse("labels.svg").getroot()
+    expect_fits(root, "labels.svg")
+    named = [[(t.get("class"), t.text, t.get("font-weight")) for t in group.iter(SVG + "text")
+              if t.get("class") in ("label", "file")] for group in classed(root, "g", "record")]
+    want = [[("label", "web-1", "bold"), ("file", "a.json", None)], [("label", "web 2 Zo\u00eb", "bold"), ("file", "b.json", None)],
+            [("file", "c.json", "bold")]]
+    expect(status == 0 and sorted(named, key=str) == sorted(want, key=str), f"{status} {err} {named}")
+
+
+# A hostile label in the picture, as XML reads it back, and in a message.
+@case
+def hostile_label_is_escaped_in_the_picture():
+    label = "a\x1b[31m\n|<&>'\"\ufffe\u009b"
+    base_record(A, "a.json")
+    base_record([0.00] + A[1:], "b.json", label=label)
+    shown = "a\\x1b[31m\\n|<&>'\"\\ufffe\\u009b"
+    status, out, err = kelbo_sets("show", "--svg", "label.svg", "b.json")
+    with open("label.svg", encoding="utf-8") as f:
+        svg = f.read()
+    texts = [t.text for t in classed(ElementTree.fromstring(svg), "text", "label")]
+    expect(status == 0 and raw_controls(svg) == [] and texts == [shown], f"{status} {err} {texts}")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    want = "a\\x1b[31m\\n|<&>'\"\ufffe\\u009b (b.json): a run of 0.00 s has no speed to compare"
+    expect(status == 1 and err.startswith("kelbo-sets: " + want) and raw_controls(err) == [], repr(err))
 
 
 # show --json and compare --json: their results, parsed as a script would parse them.
