@@ -20,8 +20,9 @@ const std::pair<command, const char*> usages[] = {
 	{command::run, "kelbo-sets run FIB_ARG REPETS [-n RUNS] [--warmup N] [-o FILE] [--force]\n"
 	               "                      [--kelbo PATH] [--cpu N] [--launcher COMMAND] [--precision P%]\n"
 	               "                      [--max-runs M] [--label NAME]\n"},
-	{command::show, "kelbo-sets show [--markdown | --json] [--svg FILE [--force]] FILE...\n"},
-	{command::compare, "kelbo-sets compare [--markdown | --json] [--svg FILE [--force]] A B [C ...]\n"},
+	{command::show, "kelbo-sets show [--markdown | --json] [--svg PICTURE [--force]] RECORD...\n"},
+	{command::compare, "kelbo-sets compare [--markdown | --json] [--svg PICTURE [--force]] A B [C ...]\n"
+	                   "       kelbo-sets compare [--markdown | --json] [--svg PICTURE [--force]] A1 A2 ... -- B1 B2 ...\n"},
 	{command::help, "kelbo-sets --help | --version | COMMAND --help\n"},
 };
 
@@ -51,14 +52,18 @@ int whole_number(const std::string& text, const std::string& what, long low, lon
 	return static_cast<int>(value);
 }
 
+// A percentage written plainly: digits with at most one point among them, and an optional %;
+// strtod alone would take blanks before it, a sign, hexadecimal and exponents too.
 double percent(const std::string& text)
 {
 	std::string number = text;
 	if (!number.empty() && number.back() == '%')
 		number.pop_back();
-	char* end = nullptr;
-	const double value = number.empty() ? 0 : std::strtod(number.c_str(), &end);
-	if (number.empty() || *end != '\0' || !(value > 0 && value < 100))
+	const bool plain = number.find_first_not_of("0123456789.") == std::string::npos &&
+	                   std::count(number.begin(), number.end(), '.') <= 1 &&
+	                   number.find_first_of("0123456789") != std::string::npos;
+	const double value = plain ? std::strtod(number.c_str(), nullptr) : 0;
+	if (!plain || !(value > 0 && value < 100))
 		throw usage_error("--precision is '" + escaped(text) + "', not a percentage above 0 and below 100, such as 1%");
 	return value;
 }
@@ -121,7 +126,7 @@ command_line read_command_line(const std::vector<std::string>& args)
 		c.what = command::help;
 		return c;
 	}
-	bool launcher_given = false;
+	bool launcher_given = false, max_runs_given = false;
 	std::vector<std::string> operands;
 	for (std::size_t i = 1; i < args.size(); ++i) {
 		std::string option = args[i], value;
@@ -138,6 +143,13 @@ command_line read_command_line(const std::vector<std::string>& args)
 				throw usage_error(escaped(option) + " needs a value");
 			return args[++i];
 		};
+		// A file's name: an empty one would fall back to the default, or to nothing, unsaid.
+		auto name_of_a_file = [&]() {
+			std::string text = next();
+			if (text.empty())
+				throw usage_error(escaped(option) + " is empty");
+			return text;
+		};
 		// A flag given a value, such as --force=no, would be read as the flag: it is refused.
 		auto flag = [&]() {
 			if (has_value)
@@ -146,6 +158,9 @@ command_line read_command_line(const std::vector<std::string>& args)
 		};
 		const bool run = c.what == command::run;
 		if (option == "--") {
+			// Past the options; in compare, after records, it parts one machine's sets from another's.
+			if (c.what == command::compare && !operands.empty())
+				operands.push_back(option);
 			operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
 			break;
 		}
@@ -154,11 +169,11 @@ command_line read_command_line(const std::vector<std::string>& args)
 		else if (run && option == "--warmup")
 			c.set.warm_ups = whole_number(next(), "--warmup", 0, max_warm_ups);
 		else if (run && (option == "-o" || option == "--output"))
-			c.set.output = next();
+			c.set.output = name_of_a_file();
 		else if (option == "--force")
 			c.force = c.set.force = flag();
 		else if (run && option == "--kelbo")
-			c.set.kelbo = next();
+			c.set.kelbo = name_of_a_file();
 		else if (run && option == "--cpu")
 			c.set.cpu = whole_number(next(), "--cpu", 0, max_cpu);
 		else if (run && option == "--launcher") {
@@ -166,9 +181,10 @@ command_line read_command_line(const std::vector<std::string>& args)
 			launcher_given = true;
 		} else if (run && option == "--precision")
 			c.set.precision_percent = percent(next());
-		else if (run && option == "--max-runs")
+		else if (run && option == "--max-runs") {
 			c.set.max_runs = whole_number(next(), "--max-runs", 1, 100000);
-		else if (run && option == "--label") {
+			max_runs_given = true;
+		} else if (run && option == "--label") {
 			if (const auto fault = label_fault(c.set.label.emplace(path_as_utf8(next()))))
 				throw usage_error("--label is " + *fault);
 		} else if (!run && option == "--markdown")
@@ -176,7 +192,7 @@ command_line read_command_line(const std::vector<std::string>& args)
 		else if (!run && option == "--json")
 			c.json = flag();
 		else if (!run && option == "--svg")
-			c.svg = next();
+			c.svg = name_of_a_file();
 		else if (option.size() > 1 && option[0] == '-' && !has_value)
 			throw usage_error("no option " + escaped(option) + " for " + name);
 		else if (has_value)
@@ -189,6 +205,8 @@ command_line read_command_line(const std::vector<std::string>& args)
 			throw usage_error("run takes FIB_ARG and REPETS");
 		c.set.fib_arg = whole_number(operands[0], "FIB_ARG", min_fib_arg, max_fib_arg);
 		c.set.repets = whole_number(operands[1], "REPETS", min_repets, max_repets);
+		if (max_runs_given && !c.set.precision_percent)
+			throw usage_error("--max-runs is for --precision, whose runs it limits: without it a set makes -n runs");
 		if (c.set.precision_percent && c.set.max_runs < c.set.runs)
 			throw usage_error("--max-runs is below the number of runs");
 		// Below that, --precision could never be met: a set that warns only after its runs.
@@ -196,26 +214,43 @@ command_line read_command_line(const std::vector<std::string>& args)
 			throw usage_error("--max-runs is " + std::to_string(c.set.max_runs) +
 			                  ": with --precision it needs at least " + std::to_string(fewest) +
 			                  ", the fewest runs whose median has a 95 % interval");
-		// --launcher, even "", is the launcher; the variable only where it is not given.
+		// --launcher, even "", is the launcher; the variable only where it is not given. Either
+		// of blanks alone, as of nothing, is no launcher.
 		const char* variable = std::getenv("KELBO_SETS_LAUNCHER");
-		if (!launcher_given && variable) {
+		if (!launcher_given && variable)
 			c.set.launcher = split_words(variable);
-			if (c.set.launcher.empty() && *variable)
-				throw usage_error("KELBO_SETS_LAUNCHER holds no word");
-		}
 	} else if (c.what == command::show) {
 		if (operands.empty())
 			throw usage_error("show takes one record or more");
 		c.files = operands;
 	} else {
-		if (operands.size() < 2)
-			throw usage_error("compare takes two records or more");
-		c.files = operands;
+		const auto parting = std::find(operands.begin(), operands.end(), "--");
+		if (parting == operands.end()) {
+			if (operands.size() < 2)
+				throw usage_error("compare takes two records or more");
+			c.files = operands;
+		} else {
+			c.files.assign(operands.begin(), parting);
+			c.second_side.assign(parting + 1, operands.end());
+			if (std::find(c.second_side.begin(), c.second_side.end(), "--") != c.second_side.end())
+				throw usage_error("compare takes one -- between two machines' sets");
+			if (c.files.size() < 2 || c.second_side.size() < 2)
+				throw usage_error("compare A B ... -- D E ... takes two records or more on each side of --, each a set of "
+				                  "its machine: " + std::to_string(c.files.size()) + " and " +
+				                  std::to_string(c.second_side.size()) + " given");
+		}
 	}
 	if (c.markdown && c.json)
 		throw usage_error("--markdown and --json are two forms of one output: give one");
 	if (c.force && c.what != command::run && c.svg.empty())
 		throw usage_error("--force is for the file that --svg writes");
+	if (c.svg == "-") {
+		if (c.json || c.markdown)
+			throw usage_error(std::string("--svg - writes the picture to standard output in place of the text: it takes no ") +
+			                  (c.json ? "--json" : "--markdown"));
+		if (c.force)
+			throw usage_error("--force is for the file that --svg writes, and --svg - writes standard output");
+	}
 	return c;
 }
 

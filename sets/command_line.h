@@ -20,7 +20,8 @@ struct command_line {
 	command what = command::help;
 	command help_of = command::help;  // with help: the command whose usage is asked, or all
 	set_options set;              // run's
-	std::vector<std::string> files;  // show's and compare's records
+	std::vector<std::string> files;  // show's and compare's records; with --, compare's first side
+	std::vector<std::string> second_side;  // compare's records after --: another machine's sets
 	bool markdown = false;
 	bool json = false;
 	std::string svg;

@@ -160,16 +160,49 @@ const char* outlier_word(outlier_side side)
 	return nullptr;
 }
 
+const char* state_word(quietness q)
+{
+	switch (q) {
+	case quietness::quiet:
+		return "quiet";
+	case quietness::disturbed:
+		return "disturbed";
+	case quietness::unknown:
+		break;
+	}
+	return "unknown";
+}
+
 json run_json(const run_result& one)
 {
 	const char* outlier = outlier_word(one.outlier);
+	std::vector<json> touches;
+	for (const touch& t : one.disturbances)
+		touches.push_back(object({{"cause", string(t.cause)}, {"seconds", number(t.seconds)}, {"share", number(t.share)}}));
 	return object({
 	    {"number", whole(static_cast<std::uint64_t>(one.number))},
 	    {"seconds", number(one.seconds)},
 	    {"utc", string(one.utc)},
 	    {"counted", boolean(one.counted)},
 	    {"outlier", outlier ? string(outlier) : null_value()},
-	    {"disturbances", strings(one.disturbances)},
+	    {"disturbances", list(std::move(touches))},
+	});
+}
+
+json state_json(const set_state& s)
+{
+	std::vector<json> disturbances;
+	for (const disturbance& d : s.disturbances) {
+		std::vector<json> runs;
+		for (std::size_t n : d.runs)
+			runs.push_back(whole(static_cast<std::uint64_t>(n)));
+		disturbances.push_back(object({{"cause", string(d.cause)}, {"runs", list(std::move(runs))}, {"most_share", number(d.most_share)}}));
+	}
+	return object({
+	    {"state", string(state_word(s.state))},
+	    {"text", string(state_text(s))},
+	    {"disturbances", list(std::move(disturbances))},
+	    {"unknown_because", s.state == quietness::unknown ? string(s.unknown_because) : null_value()},
 	});
 }
 
@@ -179,11 +212,13 @@ json summary_json(const record_summary& s)
 	for (const run_result& one : s.runs)
 		runs.push_back(run_json(one));
 	return object({
-	    {"file", string(s.name)},
+	    {"label", s.label ? string(*s.label) : null_value()},
+	    {"file", string(s.file)},
 	    {"pair", object({{"fib_arg", whole(static_cast<long long>(s.fib_arg))}, {"repets", whole(static_cast<long long>(s.repets))}})},
 	    {"complete", boolean(s.complete)},
 	    {"stopped", string(s.stopped)},
 	    {"quiet", s.quiet ? boolean(*s.quiet) : null_value()},
+	    {"state", state_json(s.state_of_set)},
 	    {"summary", object({
 	                    {"runs", whole(static_cast<std::uint64_t>(s.figures.runs))},
 	                    {"minimum", number(s.figures.minimum)},
@@ -202,6 +237,9 @@ json summary_json(const record_summary& s)
 	    {"program", object({{"path", string(s.ran.path)}, {"size", whole(s.ran.size)}, {"sha256", string(s.ran.sha256)}})},
 	    {"launcher", strings(s.launcher)},
 	    {"cpu", whole(static_cast<long long>(s.cpu))},
+	    {"core_kind", s.core_kind ? string(*s.core_kind) : null_value()},
+	    {"core_choice", s.choice ? object({{"by_default", boolean(s.choice->by_default)}, {"why", string(s.choice->why)}})
+	                             : null_value()},
 	    {"load_average", object({{"before", optional(s.before.load_1)}, {"after", optional(s.after.load_1)}})},
 	    {"start_utc", string(s.before.utc)},
 	    {"end_utc", string(s.after.utc)},
@@ -226,6 +264,16 @@ const char* note_word(note_kind kind)
 		return "other program";
 	case note_kind::other_launcher:
 		return "other launcher";
+	case note_kind::same_machine:
+		return "same machine";
+	case note_kind::other_core_kind:
+		return "other kind of core";
+	case note_kind::other_side_machine:
+		return "other machine on its side";
+	case note_kind::sides_other_programs:
+		return "sides of other programs";
+	case note_kind::sides_same_machine:
+		return "sides of the same machine";
 	case note_kind::incomplete:
 		break;
 	}
@@ -239,21 +287,42 @@ const char* verdict_word(verdict_way way)
 		return "faster";
 	case verdict_way::slower:
 		return "slower";
+	case verdict_way::beyond_ratio:
+		return "differs";
 	case verdict_way::none:
 		break;
 	}
 	return "none";
 }
 
+json interval_json(const std::optional<ratio_interval>& i)
+{
+	return i ? object({{"lower", number(i->lower)},
+	                   {"upper", number(i->upper)},
+	                   {"lower_closed", boolean(i->lower_closed)},
+	                   {"upper_closed", boolean(i->upper_closed)}})
+	         : null_value();
+}
+
+// The records that were not quiet, and the caveat's words; null where all were.
+json caveat_json(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records)
+{
+	if (not_quiet.empty())
+		return null_value();
+	std::vector<json> names;
+	for (std::size_t k : not_quiet)
+		names.push_back(string(records[k].file));
+	return object({{"records", list(std::move(names))}, {"text", string(caveat_text(not_quiet, records))}});
+}
+
 json comparison_json_of(const record_comparison& one, const comparison_result& c)
 {
 	const speed_comparison& s = one.speeds;
-	const json interval = s.interval ? object({{"lower", number(s.interval->lower)}, {"upper", number(s.interval->upper)}})
-	                                 : null_value();
+	const json interval = interval_json(s.interval);
 	return object({
-	    {"record", string(c.records[one.record].name)},
-	    {"against", string(c.records.front().name)},
-	    {"method", string(one.method)},
+	    {"record", string(c.records[one.record].file)},
+	    {"against", string(c.records.front().file)},
+	    {"method", string(one.speeds.method)},
 	    {"ratio", number(s.ratio)},
 	    {"interval", interval},
 	    {"ratio_of_medians", number(s.medians)},
@@ -262,7 +331,7 @@ json comparison_json_of(const record_comparison& one, const comparison_result& c
 	    {"p_method", string(p_method_text(s))},
 	    {"verdict", string(verdict_word(one.said.way))},
 	    {"verdict_text", string(verdict_text(one, c))},
-	    {"caveat", one.caveat ? string(caveat_text(one, c)) : null_value()},
+	    {"caveat", caveat_json(one.not_quiet, c.records)},
 	});
 }
 
@@ -273,23 +342,66 @@ std::string summaries_json(const std::vector<record_summary>& summaries)
 	return document("kelbo-sets summary", {{"records", list(summaries_of(summaries))}});
 }
 
+namespace {
+
+std::vector<json> notes_of(const std::vector<comparison_note>& notes, const std::vector<record_summary>& records)
+{
+	std::vector<json> items;
+	for (const comparison_note& n : notes)
+		items.push_back(object({
+		    {"kind", string(note_word(n.kind))},
+		    {"record", string(records[n.record].file)},
+		    {"against", string(records[n.against].file)},
+		    {"text", string(note_text(n, records))},
+		}));
+	return items;
+}
+
+}  // namespace
+
 std::string comparison_json(const comparison_result& c)
 {
-	std::vector<json> notes, comparisons;
-	for (const comparison_note& n : c.notes)
-		notes.push_back(object({
-		    {"kind", string(note_word(n.kind))},
-		    {"record", string(c.records[n.record].name)},
-		    {"against", string(c.records.front().name)},
-		    {"text", string(note_text(n, c))},
-		}));
+	std::vector<json> comparisons;
 	for (const record_comparison& one : c.comparisons)
 		comparisons.push_back(comparison_json_of(one, c));
 	return document("kelbo-sets comparison", {
 	                                             {"records", list(summaries_of(c.records))},
-	                                             {"notes", list(std::move(notes))},
+	                                             {"notes", list(notes_of(c.notes, c.records))},
 	                                             {"comparisons", list(std::move(comparisons))},
 	                                         });
+}
+
+std::string group_json(const group_result& g)
+{
+	const group_comparison& s = g.speeds;
+	std::vector<json> a_sets, b_sets;
+	for (std::size_t i = 0; i < g.records.size(); ++i)
+		(i < g.a_sets ? a_sets : b_sets).push_back(string(g.records[i].file));
+	std::vector<json> a_locations, b_locations;
+	for (double l : s.a_locations)
+		a_locations.push_back(number(l));
+	for (double l : s.b_locations)
+		b_locations.push_back(number(l));
+	const json comparison = object({
+	    {"sets", list(std::move(b_sets))},
+	    {"against", list(std::move(a_sets))},
+	    {"method", string(s.method)},
+	    {"locations", list(std::move(b_locations))},
+	    {"against_locations", list(std::move(a_locations))},
+	    {"ratio", number(s.ratio)},
+	    {"interval", interval_json(s.interval)},
+	    {"t", number(s.t)},
+	    {"degrees_of_freedom", number(s.degrees_of_freedom)},
+	    {"p", number(s.p)},
+	    {"verdict", string(verdict_word(g.said.way))},
+	    {"verdict_text", string(verdict_text(g))},
+	    {"caveat", caveat_json(g.not_quiet, g.records)},
+	});
+	return document("kelbo-sets group comparison", {
+	                                                   {"records", list(summaries_of(g.records))},
+	                                                   {"notes", list(notes_of(g.notes, g.records))},
+	                                                   {"comparison", comparison},
+	                                               });
 }
 
 }  // namespace kelbo_sets

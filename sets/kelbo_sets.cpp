@@ -6,6 +6,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ namespace {
 // name of that file (--force allows the replacing of a picture, not of a record).
 void check_picture_is_no_record(const command_line& c)
 {
-	for (const std::string& f : c.files) {
+	std::vector<std::string> records = c.files;
+	records.insert(records.end(), c.second_side.begin(), c.second_side.end());
+	for (const std::string& f : records) {
 		std::error_code error;
 		if (f == c.svg || std::filesystem::equivalent(c.svg, f, error))
 			throw std::runtime_error("--svg " + escaped(c.svg) + " names the record " + escaped(f) + ", which " +
@@ -63,39 +66,59 @@ int dispatch(const std::vector<std::string>& args, const closed_standard_files& 
 		return run_set(c.set);
 	case command::show:
 	case command::compare: {
+		// --svg -: the picture on standard output, in place of the text.
+		const bool picture_out = c.svg == "-";
+		if (picture_out && closed.output)
+			throw std::runtime_error("standard output is closed: --svg - has nowhere to write the picture");
 		// The picture's file is checked before anything is printed, as run checks its record's.
 		std::optional<replaced_file> picture;
-		if (!c.svg.empty()) {
+		if (!c.svg.empty() && !picture_out) {
 			check_picture_is_no_record(c);
 			picture.emplace(c.svg, c.force);
 			picture->stage("");
 		}
 		const auto records = read_records(c.files);
 		// The results first, whole, then each form of them: an error prints nothing.
+		std::ostringstream text;
 		std::string svg;
 		if (c.what == command::show) {
 			std::vector<record_summary> summaries;
 			for (const named_record& r : records)
 				summaries.push_back(summarise_record(r));
 			if (c.json)
-				std::cout << summaries_json(summaries);
+				text << summaries_json(summaries);
 			else if (c.markdown)
-				write_summaries_markdown(summaries, std::cout);
+				write_summaries_markdown(summaries, text);
 			else
-				write_summaries_text(summaries, std::cout);
-			if (picture)
+				write_summaries_text(summaries, text);
+			if (!c.svg.empty())
 				svg = svg_text(summaries);
+		} else if (!c.second_side.empty()) {
+			const group_result result = compare_groups_of_records(records, read_records(c.second_side));
+			if (c.json)
+				text << group_json(result);
+			else if (c.markdown)
+				write_group_markdown(result, text);
+			else
+				write_group_text(result, text);
+			if (!c.svg.empty())
+				svg = svg_text(result);
 		} else {
 			const comparison_result result = compare_records(records);
 			if (c.json)
-				std::cout << comparison_json(result);
+				text << comparison_json(result);
 			else if (c.markdown)
-				write_comparison_markdown(result, std::cout);
+				write_comparison_markdown(result, text);
 			else
-				write_comparison_text(result, std::cout);
-			if (picture)
+				write_comparison_text(result, text);
+			if (!c.svg.empty())
 				svg = svg_text(result);
 		}
+		// The picture's bytes as a file would hold them, as -o - writes a record's.
+		if (picture_out)
+			write_standard_output(svg);
+		else
+			std::cout << text.str();
 		if (picture)
 			picture->save(svg);
 		break;

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "escaped_text.h"
+#include "number_text.h"
 #include "run_limits.h"
 
 namespace kelbo_sets {
@@ -556,8 +557,11 @@ record from_json(const json& j)
 	r.runs = runs_from(top["runs"]);
 	if (!top["warm_ups"].absent_or_null())
 		r.warm_ups = runs_from(top["warm_ups"]);
+	// A set stopped during its warm-up writes no record; one made by hand may hold only that.
 	if (r.runs.empty())
-		throw record_error("no runs");
+		throw record_error(r.warm_ups.empty() ? "no runs"
+		                                      : "no runs, only " + count_text(r.warm_ups.size(), "warm-up run") +
+		                                            ", which no figure counts");
 	r.ran.path = top["program"]["path"].text();
 	r.ran.size = top["program"]["size"].whole(std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max(),
 	                                          "a whole number of 0 or more");

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "child_run.h"
@@ -15,6 +16,7 @@
 #include "escaped_text.h"
 #include "files.h"
 #include "machine_state.h"
+#include "pair_cost.h"
 #include "record.h"
 #include "report_line.h"
 #include "run_account.h"
@@ -97,14 +99,60 @@ std::string shown(const std::string& output)
 	return s;
 }
 
-bool precise_enough(const std::vector<double>& seconds, double percent, double& width)
+// How far a set's median is known, against the precision asked for.
+struct median_precision {
+	bool precise = false;      // its 95 % interval is at most the precision wide
+	bool beyond_step = false;  // the precision is finer than the report's step: no runs reach it
+	double width_percent = 0;  // the interval's width, at least the step, as a share of the median
+	double median = 0;
+};
+
+median_precision precision_of(const std::vector<double>& seconds, double percent)
 {
+	median_precision m;
+	m.median = median_of(seconds);
+	// Runs that tie in hundredths give an interval of width 0, which says nothing finer than
+	// the hundredth itself.
+	const double step_percent = m.median > 0 ? 100 * report_step_seconds / m.median : HUGE_VAL;
+	m.beyond_step = step_percent > percent;
 	const auto interval = median_interval(seconds);
-	const double median = median_of(seconds);
-	if (!interval || median <= 0)
-		return false;
-	width = 100 * (interval->second - interval->first) / median;
-	return width <= percent;
+	if (interval && m.median > 0) {
+		m.width_percent = std::max(100 * (interval->second - interval->first) / m.median, step_percent);
+		m.precise = m.width_percent <= percent;
+	}
+	return m;
+}
+
+// A precision as the command line gave it, as the start of a set says it: 0.1, 0.05.
+std::string percent_text(double percent)
+{
+	std::ostringstream text;
+	text << percent;
+	return text.str();
+}
+
+// A share to two figures, which tell it from a precision close to it: 1.8, 0.42.
+std::string two_figures(double value)
+{
+	char text[32];
+	std::snprintf(text, sizeof text, "%.2g", value);
+	return text;
+}
+
+// The precision asked for is finer than a hundredth of the median: what no runs reach, and the
+// pair that would.
+std::string beyond_step_text(const median_precision& m, double percent, std::size_t runs, const set_options& o)
+{
+	const double median = m.median > 0 ? m.median : report_step_seconds;
+	const int steps = fib_arg_steps(median, 100 * report_step_seconds / percent);
+	return "--precision " + percent_text(percent) + " % is finer than the report's step: a hundredth of a second is " +
+	       (m.median > 0 ? two_figures(100 * report_step_seconds / m.median) + " % of the median, " +
+	                           fixed_text(m.median, 2) + " s,"
+	                     : std::string("more than the median, 0.00 s,")) +
+	       " and no interval of the median is narrower than a hundredth, however many runs: the set stopped at " +
+	       count_text(runs, "run") + "; a pair such as " + std::to_string(o.fib_arg + steps) + " " +
+	       std::to_string(o.repets) + ", of about " + fixed_text(median * std::pow(cost_per_fib_arg_step, steps), 0) +
+	       " s a run, would reach " + percent_text(percent) + " %";
 }
 
 // The record of the runs so far, as the file holds it while the set goes on: marked
@@ -249,8 +297,7 @@ int run_set(const set_options& o)
 	r.before = read_state(r.cpu, 0);
 	const bool progress = stderr_is_terminal();
 	int status = 0;
-	double width = 0;
-	bool precise = false;
+	median_precision precision;
 	std::string save_failure;  // why the record of the last run could not be written
 	std::size_t saved = 0;     // the runs in the file
 	const auto set_start = std::chrono::steady_clock::now();
@@ -263,7 +310,7 @@ int run_set(const set_options& o)
 	while (static_cast<int>(r.runs.size()) < limit) {
 		const bool warming = static_cast<int>(r.warm_ups.size()) < o.warm_ups;
 		if (!warming && o.precision_percent && static_cast<int>(r.runs.size()) >= o.runs &&
-		    (precise = precise_enough(r.seconds(), *o.precision_percent, width)))
+		    ((precision = precision_of(r.seconds(), *o.precision_percent)).precise || precision.beyond_step))
 			break;
 		if (const auto stop = stop_requested()) {
 			r.stopped = stop->cause + (r.runs.empty() ? " before the first run" : " after " + count_text(r.runs.size(), "run"));
@@ -330,13 +377,23 @@ int run_set(const set_options& o)
 			show_records({{output, unfinished(r)}}, false, text);
 		return status;
 	}
-	const record so_far = r;  // as the file holds it, should the last write fail
-	if (status == 0 && o.precision_percent && !precise &&
-	    !(precise = precise_enough(r.seconds(), *o.precision_percent, width)))
-		r.warnings.push_back("after " + std::to_string(r.runs.size()) +
-		                     " runs, the limit, the 95 % interval of the median is " + fixed_text(width, 1) +
-		                     " % of it, not " + fixed_text(*o.precision_percent, 1) +
-		                     " %: the machine is not quiet enough, or the pair too short");
+	// As the file holds it, should the last write fail: the runs of its last save, which may
+	// have fallen behind the set's.
+	record so_far = r;
+	so_far.runs.resize(saved);
+	if (status == 0 && o.precision_percent) {
+		// The last run, at the limit, may have met it.
+		if (!precision.precise && !precision.beyond_step)
+			precision = precision_of(r.seconds(), *o.precision_percent);
+		if (precision.beyond_step)
+			r.warnings.push_back(beyond_step_text(precision, *o.precision_percent, r.runs.size(), o));
+		else if (!precision.precise)
+			r.warnings.push_back("after " + std::to_string(r.runs.size()) +
+			                     " runs, the limit, the 95 % interval of the median is " +
+			                     fixed_text(precision.width_percent, 1) + " % of it, not " +
+			                     fixed_text(*o.precision_percent, 1) +
+			                     " %: the machine is not quiet enough, or the pair too short");
+	}
 	r.after = read_state(r.cpu, children);
 	r.complete = status == 0;
 	for (std::string& w : warnings_of(r))
@@ -361,7 +418,7 @@ int run_set(const set_options& o)
 		                   : std::string("the record is lost"))
 		          << "\n";
 		// The figures as the file holds them, or where they are left.
-		if (file)
+		if (file && saved > 0)
 			show_records({{output, unfinished(so_far)}}, false, text);
 		else
 			show_records({{"-", r}}, false, text);

@@ -113,8 +113,13 @@ std::string state_text(const set_state& s)
 	}
 	std::string text;
 	for (const disturbance& d : s.disturbances)
-		text += (text.empty() ? "" : "; ") + d.cause + " (" + runs_text(d.runs) + ", up to " + percent_text(d.most_share) + ")";
+		text += (text.empty() ? "" : "; ") + disturbance_text(d);
 	return "disturbed: " + text;
+}
+
+std::string disturbance_text(const disturbance& d)
+{
+	return d.cause + " (" + runs_text(d.runs) + ", up to " + percent_text(d.most_share) + ")";
 }
 
 std::vector<std::string> disturbance_warnings(const record& r)

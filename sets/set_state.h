@@ -52,8 +52,10 @@ struct set_state {
 // (of format version 1) or whose accounts tell nothing of the core is unknown.
 set_state quiet_state(const record& r);
 
-// The state in words: "quiet", "disturbed: interrupts (runs 3-5, up to 12 %)", "unknown: ...".
+// The state in words: "quiet", "disturbed: interrupts (runs 3–5, up to 12 %)", "unknown: ...".
 std::string state_text(const set_state& s);
+// One cause in words: "interrupts (runs 3–5, up to 12 %)".
+std::string disturbance_text(const disturbance& d);
 
 // Runs numbered from 1 as a text: "run 3", "runs 3–5, 8".
 std::string runs_text(const std::vector<std::size_t>& runs);

@@ -28,6 +28,11 @@ void write_summaries_text(const std::vector<record_summary>& summaries, std::ost
 			if (!after.empty())
 				out << "  unreadable after: " << escaped(after) << "\n";
 		}
+		if (const std::string core = core_text(s); !core.empty())
+			out << "  core: " << escaped(core) << "\n";
+		out << "  state: " << escaped(quiet_text(s)) << "\n";
+		if (const std::string warm_ups = warm_ups_text(s); !warm_ups.empty())
+			out << "  warm-ups, not counted: " << escaped(warm_ups) << "\n";
 		for (const std::string& n : s.notes)
 			out << "  note: " << escaped(n) << "\n";
 		for (const std::string& w : s.warnings)
@@ -38,22 +43,43 @@ void write_summaries_text(const std::vector<record_summary>& summaries, std::ost
 void write_comparison_text(const comparison_result& c, std::ostream& out)
 {
 	for (const comparison_note& n : c.notes)
-		out << "note: " << escaped(note_text(n, c)) << "\n";
+		out << "note: " << escaped(note_text(n, c.records)) << "\n";
 	const record_summary& a = c.records.front();
 	out << "against " << escaped(a.name) << ", " << count_text(a.figures.runs, "run") << " of kelbo "
 	    << pair_text(a.fib_arg, a.repets)
 	    << ", median " << fixed_text(a.figures.median, 2) << " s: the speed ratio ("
-	    << escaped(c.comparisons.front().method) << ")\n";
+	    << escaped(c.comparisons.front().speeds.method) << ")\n"
+	    << "  " << escaped(state_and_core_text(a)) << "\n";
 	for (const record_comparison& one : c.comparisons) {
 		const record_summary& b = c.records[one.record];
 		const speed_comparison& s = one.speeds;
 		out << escaped(b.name) << ": " << count_text(b.figures.runs, "run") << ", median " << fixed_text(b.figures.median, 2)
 		    << " s; ratio " << fixed_text(s.ratio, 3) << " (95 % CI " << interval_text(s) << "), ratio of the medians "
 		    << fixed_text(s.medians, 3) << "; U = " << fixed_text(s.test.u, 1) << ", p = " << p_text(s.test.p) << " ("
-		    << p_method_text(s) << ")\n  " << escaped(verdict_text(one, c)) << "\n";
-		if (one.caveat)
-			out << "  " << escaped(caveat_text(one, c)) << "\n";
+		    << p_method_text(s) << ")\n  " << escaped(state_and_core_text(b)) << "\n  " << escaped(verdict_text(one, c))
+		    << "\n";
+		if (!one.not_quiet.empty())
+			out << "  " << escaped(caveat_text(one.not_quiet, c.records)) << "\n";
 	}
+}
+
+void write_group_text(const group_result& g, std::ostream& out)
+{
+	for (const comparison_note& n : g.notes)
+		out << "note: " << escaped(note_text(n, g.records)) << "\n";
+	const group_comparison& s = g.speeds;
+	out << count_text(g.records.size() - g.a_sets, "set") << " of kelbo "
+	    << pair_text(g.records.front().fib_arg, g.records.front().repets) << " against " << g.a_sets
+	    << ": the speed ratio (" << escaped(s.method) << ")\n";
+	for (const record_summary& r : g.records)
+		out << "  " << escaped(r.name) << ": " << count_text(r.figures.runs, "run") << ", median "
+		    << fixed_text(r.figures.median, 2) << " s, " << escaped(state_and_core_text(r)) << "\n";
+	out << escaped(b_side_text(g)) << " against " << escaped(a_side_text(g)) << ": ratio " << fixed_text(s.ratio, 3)
+	    << " (95 % CI " << interval_text(s) << "); t = " << fixed_text(s.t, 2) << " on "
+	    << fixed_text(s.degrees_of_freedom, 1) << " degrees of freedom, p = " << p_text(s.p) << "\n  "
+	    << escaped(verdict_text(g)) << "\n";
+	if (!g.not_quiet.empty())
+		out << "  " << escaped(caveat_text(g.not_quiet, g.records)) << "\n";
 }
 
 void show_records(const std::vector<named_record>& records, bool markdown, std::ostream& out)

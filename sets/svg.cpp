@@ -44,13 +44,20 @@ double text_width(const std::string& text, double size)
 	return ems * size;
 }
 
-// TEXT in lines of at most WIDTH characters, broken at blanks; a longer word stands alone.
+// TEXT in lines of at most WIDTH characters, broken at blanks; a longer word stands alone, and
+// a percent sign stays with its number ("12 %)").
 std::vector<std::string> wrapped(const std::string& text, std::size_t width)
 {
+	std::vector<std::string> words;
+	std::istringstream in(text);
+	for (std::string word; in >> word;)
+		if (word.front() == '%' && !words.empty())
+			words.back() += " " + word;
+		else
+			words.push_back(word);
 	std::vector<std::string> lines;
 	std::string line;
-	std::istringstream words(text);
-	for (std::string word; words >> word;) {
+	for (const std::string& word : words) {
 		if (!line.empty() && line.size() + 1 + word.size() > width) {
 			lines.push_back(line);
 			line.clear();
@@ -197,23 +204,35 @@ std::size_t number_step(double spacing, double width)
 std::string causes_of(const run_result& one)
 {
 	std::string causes = outlier_text(one.outlier);
-	for (const std::string& d : one.disturbances)
-		causes += (causes.empty() ? "" : "; ") + d;
+	for (const touch& t : one.disturbances)
+		causes += (causes.empty() ? "" : "; ") + touch_text(t);
 	return causes;
 }
 
-// The lines below a record's column: its file, its figures, its state, its machine.
+// The lines below a record's column: its label and file, its figures, its state, its machine.
 std::vector<line> labels_of(const record_summary& s)
 {
 	std::vector<line> lines;
-	lines.push_back(bold(line(s.name, text_size, "#000", "file")));
+	if (s.label) {
+		lines.push_back(bold(line(*s.label, text_size, "#000", "label")));
+		lines.push_back(line(s.file, small_size, "#000", "file"));
+	} else
+		lines.push_back(bold(line(s.file, text_size, "#000", "file")));
 	lines.push_back(line(count_text(s.figures.runs, "run") + (s.cpu >= 0 ? " on core " + std::to_string(s.cpu) : "")));
+	if (s.core_kind)
+		for (const std::string& l : wrapped(*s.core_kind, column_line))
+			lines.push_back(line(l, small_size, "#444", "core-kind"));
 	lines.push_back(line("median " + fixed_text(s.figures.median, 2) + " s, minimum " + fixed_text(s.figures.minimum, 2) + " s"));
 	if (!s.complete)
 		for (const std::string& l : wrapped(incomplete_text(s), column_line))
 			lines.push_back(line(l, small_size, "#a31", "incomplete"));
-	if (s.quiet)
-		lines.push_back(line(*s.quiet ? "quiet" : "disturbed", small_size, *s.quiet ? "#275" : "#a31", "state"));
+	// Quiet, or what disturbed the set, or why that is not known.
+	const char* state_fill = s.quiet ? (*s.quiet ? "#275" : "#a31") : "#666";
+	for (const std::string& l : wrapped(quiet_text(s), column_line))
+		lines.push_back(line(l, small_size, state_fill, "state"));
+	if (const std::string warm_ups = warm_ups_text(s); !warm_ups.empty())
+		for (const std::string& l : wrapped("warm-ups, not drawn: " + warm_ups, column_line))
+			lines.push_back(line(l, small_size, "#444", "warm-ups"));
 	if (!s.warnings.empty()) {
 		line warned(count_text(s.warnings.size(), "warning") + " (show lists them)", small_size, "#a31", "warnings");
 		for (const std::string& w : s.warnings) {
@@ -240,7 +259,9 @@ std::vector<const run_result*> pictured(const record_summary& s)
 	return runs;
 }
 
-std::string picture(const std::vector<record_summary>& records, const std::vector<line>& caption)
+// SIDES, where given, says above each record which side of a comparison of groups it is on.
+std::string picture(const std::vector<record_summary>& records, const std::vector<line>& caption,
+                    const std::vector<std::string>& sides = {})
 {
 	double low = INFINITY, high = -INFINITY;
 	for (const record_summary& s : records)
@@ -260,8 +281,11 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 	// Each column as wide as its longest label, and as its runs need, up to a point.
 	std::vector<std::vector<line>> labels;
 	std::vector<double> widths;
-	for (const record_summary& s : records) {
+	for (std::size_t k = 0; k < records.size(); ++k) {
+		const record_summary& s = records[k];
 		labels.push_back(labels_of(s));
+		if (k < sides.size())
+			labels.back().insert(labels.back().begin(), bold(line(sides[k], small_size, "#000", "side")));
 		double w = std::max(least_column, std::min(600.0, 8.0 * static_cast<double>(pictured(s).size())));
 		for (const line& l : labels.back())
 			w = std::max(w, text_width(l.text, l.size) + 2 * column_pad);
@@ -327,9 +351,12 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 			body << "<rect class=\"incomplete\" x=\"" << at(x0 + 2) << "\" y=\"" << at(top) << "\" width=\""
 			     << at(widths[k] - 4) << "\" height=\"" << at(plot_height) << "\" fill=\"#f6e6dc\"><title>"
 			     << xml(incomplete_text(s)) << "</title></rect>\n";
-		if (k > 0)
+		// Between two records a thin line; between the two sides of groups a strong one.
+		if (k > 0) {
+			const bool sides_part = k < sides.size() && sides[k].front() != sides[k - 1].front();
 			body << "<line x1=\"" << at(x0) << "\" x2=\"" << at(x0) << "\" y1=\"" << at(top) << "\" y2=\"" << at(bottom)
-			     << "\" stroke=\"#bbb\"/>\n";
+			     << (sides_part ? "\" stroke=\"#333\" stroke-width=\"3\"/>\n" : "\" stroke=\"#bbb\"/>\n");
+		}
 		for (const auto& [mark, value, style] :
 		     {std::tuple{"minimum", s.figures.minimum, "stroke=\"#2a7\" stroke-width=\"2\" stroke-dasharray=\"6 3\""},
 		      std::tuple{"median", s.figures.median, "stroke=\"#c33\" stroke-width=\"2\""}})
@@ -417,12 +444,34 @@ std::string svg_text(const comparison_result& c)
 		                                : "";
 		caption.push_back(line(against + verdict_text(one, c) + figures + "; p = " + p_text(s.test.p), text_size, "#000",
 		                       "verdict"));
-		if (one.caveat)
-			caption.push_back(wrapping(line(caveat_text(one, c), small_size, "#a31", "caveat")));
+		if (!one.not_quiet.empty())
+			caption.push_back(wrapping(line(caveat_text(one.not_quiet, c.records), small_size, "#a31", "caveat")));
 	}
 	for (const comparison_note& n : c.notes)
-		caption.push_back(wrapping(line("note: " + note_text(n, c), small_size, "#444", "note")));
+		caption.push_back(wrapping(line("note: " + note_text(n, c.records), small_size, "#444", "note")));
 	return picture(c.records, caption);
+}
+
+std::string svg_text(const group_result& g)
+{
+	const group_comparison& s = g.speeds;
+	const std::string against =
+	    g.said.way == verdict_way::none ? b_side_text(g) + " against " + a_side_text(g) + ": " : "";
+	const std::string figures =
+	    g.said.way == verdict_way::none ? " (ratio " + fixed_text(s.ratio, 3) + ", 95 % CI " + interval_text(s) + ")" : "";
+	std::vector<line> caption = {
+	    wrapping(line(against + verdict_text(g) + figures + "; p = " + p_text(s.p), text_size, "#000", "verdict"))};
+	if (!g.not_quiet.empty())
+		caption.push_back(wrapping(line(caveat_text(g.not_quiet, g.records), small_size, "#a31", "caveat")));
+	for (const comparison_note& n : g.notes)
+		caption.push_back(wrapping(line("note: " + note_text(n, g.records), small_size, "#444", "note")));
+	std::vector<std::string> sides;
+	for (std::size_t i = 0; i < g.records.size(); ++i) {
+		const bool a = i < g.a_sets;
+		sides.push_back(std::string(a ? "A" : "B") + ", set " + std::to_string(a ? i + 1 : i - g.a_sets + 1) + " of " +
+		                std::to_string(a ? g.a_sets : g.records.size() - g.a_sets));
+	}
+	return picture(g.records, caption, sides);
 }
 
 }  // namespace kelbo_sets

@@ -14,5 +14,7 @@ namespace kelbo_sets {
 std::string svg_text(const std::vector<record_summary>& records);
 // The picture of a comparison: its records, and its verdicts and notes as the caption.
 std::string svg_text(const comparison_result& c);
+// The picture of two machines' sets: each side's records, and the verdict of the groups.
+std::string svg_text(const group_result& g);
 
 }  // namespace kelbo_sets

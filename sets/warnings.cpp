@@ -1,10 +1,10 @@
 #include "warnings.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core_choice.h"
 #include "number_text.h"
+#include "pair_cost.h"
 #include "set_state.h"
 #include "statistics.h"
 
@@ -68,10 +68,7 @@ std::vector<std::string> warnings_of(const record& r)
 	}
 	if (!s.empty()) {
 		const double median = median_of(s);
-		// Each step of one in fib_arg costs about 1.618 times as much: the steps from SECONDS to 2 s.
-		const auto steps_to_2_s = [](double seconds) {
-			return static_cast<int>(std::ceil(std::log(2 / seconds) / std::log(1.618)));
-		};
+		const auto steps_to_2_s = [](double seconds) { return fib_arg_steps(seconds, 2); };
 		if (median == 0)
 			// A run of 0.00 s took less than a hundredth: the steps from a hundredth are the fewest.
 			w.push_back("the runs take 0.00 s, below the hundredth of a second that the report shows: they cannot be timed; choose a pair that runs at least 2 s, with fib_arg at least " +

@@ -2,6 +2,7 @@
 // a launcher, a verdict, a note. Each is plain text; the renderer escapes it for where it goes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,19 +31,48 @@ std::string load_text(const state& s);
 std::string incomplete_text(const record_summary& s);
 // "9.0 %", or "unknown".
 std::string spread_text(const record_summary& s);
+// An interval's ends to DECIMALS, "1.214–1.288"; where WITHOUT_ONE, the interval holds no 1,
+// and an end that reads 1 is said to leave it out: "1.000–1.031, without 1".
+std::string ends_text(double lower, double upper, int decimals, bool without_one);
 // The interval of the ratio with three decimals, "1.214–1.288", or "none".
 std::string interval_text(const speed_comparison& c);
+std::string interval_text(const group_comparison& c);
 // The p-value to three significant digits: "0.000183".
 std::string p_text(double p);
 // "exact" or "normal approximation": how p was found.
 std::string p_method_text(const speed_comparison& c);
 // "b.json is 1.25× faster than a.json (95 % CI 1.21–1.29)", or why no difference is shown.
 std::string verdict_text(const record_comparison& c, const comparison_result& of);
-// "a.json and b.json carry 1 and 0 warnings: ...", for a comparison with a caveat.
-std::string caveat_text(const record_comparison& c, const comparison_result& of);
-// What follows "note: ".
-std::string note_text(const comparison_note& n, const comparison_result& of);
+// The records of a side, "b1.json, b2.json", and the first side's, A's, and the second's.
+std::string names_text(const std::vector<record_summary>& records, std::size_t from, std::size_t to);
+std::string a_side_text(const group_result& g);
+std::string b_side_text(const group_result& g);
+// "b1.json, b2.json are 1.25× faster than a1.json, a2.json (95 % CI 1.22–1.27)", or why no
+// difference is shown.
+std::string verdict_text(const group_result& g);
+// The caveat of a verdict whose records NOT_QUIET were not quiet: "the verdict holds only as
+// far as the machines were quiet: b.json was disturbed by interrupts (runs 3–5, up to 12 %)";
+// "" where every record was quiet.
+std::string caveat_text(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records);
+// What follows "note: ", of a note on RECORDS.
+std::string note_text(const comparison_note& n, const std::vector<record_summary>& records);
 // "an outlier above the quartiles, beyond 1.5 interquartile ranges", or "" for none.
 std::string outlier_text(outlier_side side);
+// What took a run's time: "interrupts took 12 % of it (0.30 s)".
+std::string touch_text(const touch& t);
+// Whether the set was quiet: "quiet", "disturbed: interrupts (runs 3–5, up to 12 %)", or
+// "unknown: " and why.
+std::string quiet_text(const record_summary& s);
+// The core that ran, its kind and why: "capacity 1024, the machine's one kind; chosen by
+// default: of the 15 cores ...", or "" where the record does not tell.
+std::string core_text(const record_summary& s);
+// The state and the core of a record compared, in a word each: "state quiet, core 3: capacity
+// 1024, the machine's one kind"; "state disturbed, core 3", "state unknown, core 3".
+std::string state_and_core_text(const record_summary& s);
+// "quiet", "disturbed" or "unknown".
+std::string state_word(const record_summary& s);
+// The warm-up runs, which no figure counts: "1 run, 0.72 s", "3 runs, 0.70–0.75 s", or "" for
+// none.
+std::string warm_ups_text(const record_summary& s);
 
 }  // namespace kelbo_sets

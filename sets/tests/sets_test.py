@@ -10,6 +10,7 @@ KELBO, KELBO_EMULATOR (what runs the target's programs here, words, or empty), K
 for a case this system cannot run.
 """
 import hashlib
+import itertools
 import json
 import os
 import platform
@@ -728,6 +729,34 @@ def precision_adds_runs_until_the_median_is_known():
     expect("kelbo-sets: at least 1 run, and more up to 100 until" in err, err)
 
 
+# name: (the runs' figures, --precision, the runs made, the start of its warning or None)
+PRECISION_AND_STEP = {
+    # A hundredth is 1.8 % of 0.56 s: the interval of width 0 of runs that tie in hundredths
+    # does not meet 0.1 %, and no run could.
+    "finer_than_a_hundredth": ([0.55, 0.55, 0.56], "0.1%", 10,
+                               "--precision 0.1 % is finer than the report's step: a hundredth of a second is 1.8 % of the "
+                               "median, 0.56 s, and no interval of the median is narrower than a hundredth, however many "
+                               "runs: the set stopped at 10 runs; a pair such as 26 3, of about 10 s a run, would reach 0.1 %"),
+    "just_finer": ([2.40], "0.4%", 10, "--precision 0.4 % is finer than the report's step: a hundredth of a second is 0.42 % "
+                                       "of the median, 2.40 s,"),
+    "runs_of_0_00_s": ([0.00], "1%", 10, "--precision 1 % is finer than the report's step: a hundredth of a second is more "
+                                         "than the median, 0.00 s,"),
+    # A hundredth is 0.42 % of 2.40 s: runs that all tie meet 0.5 %.
+    "within_a_hundredth": ([2.40], "0.5%", 10, None),
+}
+
+
+@case
+def precision_is_never_finer_than_a_hundredth():
+    for name, (figures, precision, runs, warning) in PRECISION_AND_STEP.items():
+        status, out, err = scripted_set([report(f) for f in figures], "--precision", precision, runs=10)
+        r = load()
+        said = [w for w in r["warnings"] if w.startswith("--precision")]
+        expect(status == 0 and len(r["runs"]) == runs, f"{name}: {status}, {len(r['runs'])} runs, want {runs}: {err}")
+        expect(said == [] if warning is None else len(said) == 1 and said[0].startswith(warning), f"{name}: {said}")
+        os.remove("set.json")
+
+
 @case
 def runs_are_accounted():
     status, out, err = scripted_set([report(0.3)] * 3)
@@ -882,9 +911,13 @@ def launcher_starts_the_program():
                                   "--launcher", "",
                                   extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": "no-such-launcher"})
     expect(status == 0 and load("none.json")["launcher"] == [] and seconds(load("none.json")) == [0.3], f"{status} {err}")
-    status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", "blank.json", "--kelbo", env("STAND_IN"),
-                                  extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": " \t "})
-    expect(status == 2 and "KELBO_SETS_LAUNCHER holds no word" in err, f"a blank variable: {status} {err}")
+    # Blanks alone are no launcher too, in --launcher as in the variable.
+    for name, (args, variable) in {"blank_option": (["--launcher", " \t "], "no-such-launcher"),
+                                   "blank_variable": ([], " \t ")}.items():
+        status, out, err = kelbo_sets("run", "20", "3", "-n", "1", "-o", name + ".json", "--kelbo", env("STAND_IN"), *args,
+                                      extra_env={"KELBO_SETS_SCRIPT": "script", "KELBO_SETS_LAUNCHER": variable})
+        expect(status == 0 and load(name + ".json")["launcher"] == [] and seconds(load(name + ".json")) == [0.3],
+               f"{name}: {status} {err}")
 
 
 USAGE = {
@@ -917,14 +950,39 @@ USAGE = {
     "option_value_of_controls": ["show", "--markdown=\x1b[31m", "a.json"],
     "number_of_controls": ["run", "2\t0", "3"],
     "precision_of_controls": ["run", "20", "3", "--precision", "1\u009b%"],
+    "compare_one_set_a_side": ["compare", "a.json", "--", "b.json", "c.json"],
+    "compare_no_set_before": ["compare", "--", "--", "b.json", "c.json"],
+    "compare_two_partings": ["compare", "a.json", "b.json", "--", "c.json", "d.json", "--", "e.json"],
+    # With the message: a name of a file that is empty, an option that would do nothing, a
+    # precision that is no plain decimal, the picture on standard output beside another form.
+    "output_empty": (["run", "20", "3", "-o", ""], "-o is empty"),
+    "output_empty_long": (["run", "20", "3", "--output="], "--output is empty"),
+    "kelbo_empty": (["run", "20", "3", "--kelbo", ""], "--kelbo is empty"),
+    "svg_empty": (["show", "--svg", "", "a.json"], "--svg is empty"),
+    "max_runs_without_precision": (["run", "20", "3", "--max-runs", "50"],
+                                   "--max-runs is for --precision, whose runs it limits: without it a set makes -n runs"),
+    "precision_hexadecimal": (["run", "20", "3", "--precision", "0x10%"], "--precision is '0x10%', not a percentage"),
+    "precision_blank_first": (["run", "20", "3", "--precision", " 5%"], "--precision is ' 5%', not a percentage"),
+    "precision_exponent": (["run", "20", "3", "--precision", "1e1%"], "--precision is '1e1%', not a percentage"),
+    "precision_signed": (["run", "20", "3", "--precision", "+5%"], "--precision is '+5%', not a percentage"),
+    "precision_two_points": (["run", "20", "3", "--precision", "1.2.3%"], "--precision is '1.2.3%', not a percentage"),
+    "precision_point_alone": (["run", "20", "3", "--precision", ".%"], "--precision is '.%', not a percentage"),
+    "svg_standard_output_json": (["show", "--svg", "-", "--json", "a.json"],
+                                 "--svg - writes the picture to standard output in place of the text: it takes no --json"),
+    "svg_standard_output_markdown": (["compare", "--markdown", "--svg", "-", "a.json", "b.json"],
+                                     "--svg - writes the picture to standard output in place of the text: it takes no "
+                                     "--markdown"),
+    "svg_standard_output_force": (["show", "--svg", "-", "--force", "a.json"],
+                                  "--force is for the file that --svg writes, and --svg - writes standard output"),
 }
 
 
 @case
 def usage_errors():
-    for name, args in USAGE.items():
+    for name, entry in USAGE.items():
+        args, message = entry if isinstance(entry, tuple) else (entry, "")
         status, out, err = kelbo_sets(*args)
-        expect(status == 2 and err.startswith("kelbo-sets: ") and "usage: kelbo-sets run" in err and out == "",
+        expect(status == 2 and err.startswith("kelbo-sets: " + message) and "usage: kelbo-sets run" in err and out == "",
                f"{name}: status {status}, {err!r}")
         expect(raw_controls(err) == [], f"{name}: a control character as it is: {err!r}")
     status, out, err = kelbo_sets("run", "2\n0", "3")
@@ -949,7 +1007,9 @@ def each_command_prints_its_usage():
         status, out, err = kelbo_sets(*args)
         lines = out.splitlines()
         expect(status == 0 and err == "" and lines[0].startswith(first), f"{name}: status {status}, {out!r} {err!r}")
-        expect(not any(line.startswith("       kelbo-sets") for line in lines), f"{name}: another command's usage: {out!r}")
+        # compare's two forms are both its own.
+        expect(all(line.startswith("       kelbo-sets " + args[0] + " ") for line in lines[1:] if "kelbo-sets" in line),
+               f"{name}: another command's usage: {out!r}")
     status, out, err = kelbo_sets("run", "20", "--", "--help")
     expect(status == 2 and "REPETS is '--help'" in err, f"--help after --: {status} {err!r}")
 
@@ -961,7 +1021,8 @@ def base_record(figures, name="a.json", **changes):
         status, out, err = scripted_set([report(0.3)], runs=1, output="base.json")
         expect(status == 0, f"the base record: {err}")
     r = load("base.json")
-    r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z"} for s in figures]
+    # Quiet runs: their accounts tell the core's time, none of it lost.
+    r["runs"] = [{"seconds": s, "utc": "2026-12-26T09:00:00Z", "account": account(s)} for s in figures]
     # The base set's own warnings and notes are of this machine's state: a record here has those
     # it is given.
     r["warnings"], r["notes"] = [], []
@@ -1097,6 +1158,9 @@ BROKEN = {
     "stopped_number": (setting("stopped", 3), "the field stopped is 3, not a string"),
     "no_runs": (without("runs"), "no field runs"),
     "empty_runs": (setting("runs", []), "no runs"),
+    # Warm-ups alone, as a set stopped during its warm-up would have, which writes no record.
+    "only_warm_ups": (lambda r: r.update(runs=[], warm_ups=[RUN, RUN]),
+                      "no runs, only 2 warm-up runs, which no figure counts"),
     "run_a_number": (setting("runs", [5]), "the field runs[0] is 5, not an object"),
     "seconds_text": (setting("runs", [{"seconds": "4.08"}]), "the field runs[0].seconds is a string, not a number of 0 or more"),
     "seconds_negative": (setting("runs", [{"seconds": 4.0}, {"seconds": -1}]), "the field runs[1].seconds is -1, not a number of 0 or more"),
@@ -1243,7 +1307,7 @@ def core_entry(cpu, kind="capacity 1024", rank=1, sources=()):
 
 
 # Core 3 takes the disk's interrupts.
-CHOICE = {"by_default": True, "why": "", "kinds": 1,
+CHOICE = {"by_default": True, "why": "of the 2 cores it may run on, all of one kind (capacity 1024), it is the last", "kinds": 1,
           "cores": [core_entry(2), core_entry(3, sources=[("virtio1-req.0", 5914576), ("virtio3-rx", 3785)])]}
 SLOWER_NAMED = {"by_default": False, "why": "named by --cpu", "kinds": 2,
                 "cores": [core_entry(1, "Cortex-A53, capacity 485", 2), core_entry(5, "Cortex-A72, capacity 1024", 1)]}
@@ -1378,11 +1442,179 @@ def kinds_of_the_cores_compared():
               machine=dict(load("quiet_under_load.json")["machine"], processor="Rockchip RK3399"))
     for (name, (a, b, want)), answer in zip(KINDS.items(), probe(*({"kinds": [a, b]} for a, b, _ in KINDS.values()))):
         expect(answer == {"different": want}, f"{name}: {answer}, want {want}")
+    # compare notes cores of different kinds, in every form, and only those.
+    kinds_note = ("named_core_of_a_slower_kind.json ran on a core of another kind than quiet_under_load.json (Cortex-A53, "
+                  "capacity 485, not the fastest of 2 kinds, against capacity 1024, the machine's one kind): records of "
+                  "different kinds of core compare the kinds as much as the machines")
+    for name, (a, b, want) in KINDS.items():
+        status, out, err = kelbo_sets("compare", a, b)
+        noted = [line for line in out.splitlines() if "ran on a core of another kind" in line]
+        expect(status == 0 and noted == (["note: " + kinds_note] if want else []), f"{name}: {noted}")
+    records = ["quiet_under_load.json", "named_core_of_a_slower_kind.json"]
+    status, out, err = kelbo_sets("compare", "--markdown", *records)
+    expect(status == 0 and "note: " + kinds_note in out.splitlines(), f"markdown: {out}")
+    notes = json.loads(kelbo_sets("compare", "--json", *records)[1])["notes"]
+    expect({"kind": "other kind of core", "record": records[1], "against": records[0], "text": kinds_note} in notes,
+           f"json: {notes}")
+    status, out, err = kelbo_sets("compare", "--svg", "kinds.svg", *records)
+    pictured = " ".join(t.text for t in classed(ElementTree.parse("kinds.svg").getroot(), "text", "note"))
+    expect(status == 0 and "note: " + kinds_note in pictured, f"svg: {pictured!r}")
+
+
+def accounted_of(name, file=None, **more):
+    """The record of ACCOUNTED[NAME] as FILE (NAME.json), with MORE changes."""
+    fields = dict(ACCOUNTED[name][0], **more)
+    change = fields.pop("change", None)
+    file = file or name + ".json"
+    r = accounted(file, **fields)
+    if change:
+        change(r)
+        with open(file, "w") as f:
+            json.dump(r, f)
+    return r
+
+
+def warm_up(seconds, **lost):
+    return {"seconds": seconds, "utc": "2026-12-26T08:59:00Z", "account": account(seconds, **lost)}
+
+
+ONE_KIND = "capacity 1024, the machine's one kind"
+DISK_RUNS = "interrupts (runs 3\u20135, up to 12 %)"
+# name: (a record of ACCOUNTED and its warm-ups; what show says of it: its core, its state, its
+# warm-ups, each line or None; its runs that something disturbed, by number: the cause in the
+# picture's tooltip)
+SHOWN_STATES = {
+    "quiet": ("quiet_under_load", [], f"{ONE_KIND}; chosen by default: {CHOICE['why']}", "quiet", None, {}),
+    "other_processes": ("busy_core", [], f"{ONE_KIND}; chosen by default: {CHOICE['why']}",
+                        "disturbed: other processes (runs 1\u201310, up to 50 %)", None,
+                        {n: "other processes took 50 % of it (1.21 s)" for n in range(1, 11)}),
+    # The warm-ups apart, the first of them disturbed too, which the set's state leaves out.
+    "interrupts_with_warm_ups": ("disk_interrupts_on_runs_3_to_5", [warm_up(2.9, interrupts=0.5), warm_up(2.7)],
+                                 f"{ONE_KIND}; chosen by default: {CHOICE['why']}", "disturbed: " + DISK_RUNS,
+                                 "2 runs, 2.70\u20132.90 s", {n: "interrupts took 12 % of it (0.30 s)" for n in (3, 4, 5)}),
+    "version_1": ("version_1_record", [], None, "unknown: a record of format version 1 has no runs' accounts", None, {}),
+    "named_slower_core": ("named_core_of_a_slower_kind", [], "Cortex-A53, capacity 485, not the fastest of 2 kinds; named by --cpu",
+                          "quiet", None, {}),
+}
+
+
+def shown_line(out, start):
+    said = [line[len(start):] for line in out.splitlines() if line.startswith(start)]
+    expect(len(said) <= 1, f"more than one line {start!r}: {out}")
+    return said[0] if said else None
+
+
+@case
+def show_says_the_state_the_core_and_the_warm_ups():
+    for name, (record, warm_ups, core, state, warm_up_line, disturbed) in SHOWN_STATES.items():
+        r = accounted_of(record, name + ".json", warm_ups=warm_ups)
+        if record == "version_1_record":
+            expect("warm_ups" not in r, name)
+        status, out, err = kelbo_sets("show", name + ".json")
+        expect(status == 0, f"{name}: {status} {err}")
+        said = (shown_line(out, "  core: "), shown_line(out, "  state: "), shown_line(out, "  warm-ups, not counted: "))
+        expect(said == (core, state, warm_up_line), f"{name}: {said}")
+        # The lines of the core, the state and the warm-ups stand after the line of the core and
+        # the load, and what the system could not tell, before the notes and the warnings.
+        lines = out.splitlines()
+        pinned = next(i for i, line in enumerate(lines) if line.startswith("  pinned to core "))
+        after = [line.split(":")[0] for line in lines[pinned + 1 :] if not line.startswith("  unreadable")]
+        ours = (["  core"] if core else []) + ["  state"] + (["  warm-ups, not counted"] if warm_up_line else [])
+        expect(after[: len(ours)] == ours and all(x in ("  note", "  warning") for x in after[len(ours) :]),
+               f"{name}: {out}")
+        # Markdown: the core's number and kind, and the state, after the machine.
+        status, out, err = kelbo_sets("show", "--markdown", name + ".json")
+        cells = [c.strip() for c in table_cells(out.splitlines()[2])]
+        kind = core.split(";")[0] if core else None
+        expect(status == 0 and cells[9:11] == [f"{r['cpu']}" + (f": {kind}" if kind else ""), state], f"{name}: {cells}")
+        expect_markdown(out, f"{name}: markdown")
+        # JSON: the state, each run's disturbances and the warm-ups, numbered apart, not counted.
+        status, out, err = kelbo_sets("show", "--json", name + ".json")
+        one = json.loads(out)["records"][0]
+        word = state.split(":")[0]
+        expect(one["quiet"] == {"quiet": True, "disturbed": False, "unknown": None}[word] and one["state"]["state"] == word
+               and one["state"]["text"] == state, f"{name}: {one['quiet']} {one['state']}")
+        expect(one["core_kind"] == kind and (one["core_choice"] is None) == (core is None), f"{name}: {one['core_kind']}")
+        warm = [x for x in one["runs"] if not x["counted"]]
+        expect([(x["number"], x["seconds"]) for x in warm] == [(i + 1, w["seconds"]) for i, w in enumerate(warm_ups)] and
+               one["runs"][: len(warm)] == warm and len(one["runs"]) == len(warm) + 10, f"{name}: runs {one['runs']}")
+        got = {x["number"]: x["disturbances"] for x in one["runs"] if x["counted"] and x["disturbances"]}
+        expect(sorted(got) == sorted(disturbed) and
+               all(d[0]["cause"] == disturbed[n].split(" took")[0] for n, d in got.items()), f"{name}: {got}")
+        expect(one["summary"]["runs"] == 10 and one["summary"]["maximum"] == 2.4, f"{name}: {one['summary']}")
+        # The picture: the set's runs alone, each disturbed one ringed with its cause, the state
+        # and the warm-ups under the record.
+        status, out, err = kelbo_sets("show", "--svg", name + ".svg", name + ".json")
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        tips = [p.find(SVG + "title").text for p in run_points(root)]
+        expect(tips == [f"run {n}: 2.40 s" + (", " + disturbed[n] if n in disturbed else "") for n in range(1, 11)],
+               f"{name}: {tips}")
+        expect(len(classed(root, "circle", "ring")) == len(disturbed), f"{name}: rings")
+        shown_state = " ".join(t.text for t in classed(root, "text", "state"))
+        shown_warm_ups = " ".join(t.text for t in classed(root, "text", "warm-ups"))
+        expect(shown_state == state and shown_warm_ups == ("warm-ups, not drawn: " + warm_up_line if warm_up_line else ""),
+               f"{name}: {shown_state!r} {shown_warm_ups!r}")
+
+
+QUIET_CAVEAT = "the verdict holds only as far as the machines were quiet: "
+# a.json's and b.json's records of SHOWN_STATES: the caveat after the verdict, or None
+CAVEATS = {
+    "both_quiet": ("quiet", "quiet", None),
+    "second_disturbed": ("quiet", "other_processes",
+                         QUIET_CAVEAT + "b.json was disturbed by other processes (runs 1\u201310, up to 50 %)"),
+    "first_unknown": ("version_1", "quiet",
+                      QUIET_CAVEAT + "a.json is not known to be quiet: a record of format version 1 has no runs' accounts"),
+    "disturbed_and_unknown": ("interrupts_with_warm_ups", "version_1",
+                              QUIET_CAVEAT + "a.json was disturbed by " + DISK_RUNS + "; b.json is not known to be quiet: a "
+                              "record of format version 1 has no runs' accounts"),
+    "both_unknown": ("version_1", "version_1",
+                     QUIET_CAVEAT + "a.json and b.json are not known to be quiet: a record of format version 1 has no "
+                     "runs' accounts"),
+}
+
+
+@case
+def compare_caveat_only_where_a_record_is_not_quiet():
+    for name, (a, b, caveat) in CAVEATS.items():
+        for file, shown, figures in (("a.json", a, A), ("b.json", b, [round(s / 1.25, 2) for s in A])):
+            record, warm_ups = SHOWN_STATES[shown][:2]
+            accounted_of(record, file, warm_ups=warm_ups, figures=figures)
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        lines = out.splitlines()
+        verdict = lines.index("  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)")
+        expect(status == 0 and lines[verdict + 1 :] == ([] if caveat is None else ["  " + caveat]), f"{name}: {out}")
+        # Which was quiet: a line under each record.
+        states = [line.split(",")[0] for line in lines if line.startswith("  state ")]
+        expect(states == [f"  state {SHOWN_STATES[x][3].split(':')[0]}" for x in (a, b)], f"{name}: {states}")
+        status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
+        rows = [[c.strip() for c in table_cells(line)] for line in out.splitlines() if line.startswith("| b.json")]
+        expect(status == 0 and rows[0][-2] == (caveat or ""), f"{name}: markdown {rows}")
+        expect_markdown(out, f"{name}: markdown")
+        status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
+        said = json.loads(out)["comparisons"][0]["caveat"]
+        records = [f for f, x in (("a.json", a), ("b.json", b)) if x != "quiet"]
+        expect(said is None if caveat is None else said == {"records": records, "text": caveat}, f"{name}: json {said}")
+        status, out, err = kelbo_sets("compare", "--svg", name + ".svg", "a.json", "b.json")
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        pictured = " ".join(t.text for t in classed(root, "text", "caveat"))
+        expect(pictured == (caveat or ""), f"{name}: svg {pictured!r}")
 
 
 # show and compare, on records of known figures.
 
 A = [2.00, 2.02, 2.04, 2.06, 2.08, 2.10, 2.12, 2.14, 2.16, 2.18]
+
+
+def compared_lines(out, name):
+    """What compare prints of the record NAME: its line and the lines indented below it, but the
+    one of its state and core."""
+    lines = out.splitlines()
+    at = next((i for i, line in enumerate(lines) if line.startswith(name + ": ")), None)
+    expect(at is not None, f"no line of {name}: {out}")
+    below = itertools.takewhile(lambda line: line.startswith("  "), lines[at + 1 :])
+    return [lines[at]] + [line for line in below if not line.startswith("  state ")]
 
 
 @case
@@ -1393,8 +1625,9 @@ def compare_shows_a_known_ratio():
     expect(status == 0, f"status {status}: {err}")
     # The ratio and its interval are exp of the median, the 24th smallest and the 24th largest
     # of the 100 differences of the logarithms (24 from the normal approximation of U).
-    expect("ratio 1.250 (95 % CI 1.214\u20131.288), ratio of the medians 1.251; U = 100.0, "
-           "p = 0.000183 (normal approximation)\n  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)\n" in out, out)
+    expect(compared_lines(out, "b.json") == [
+        "b.json: 10 runs, median 1.67 s; ratio 1.250 (95 % CI 1.214\u20131.288), ratio of the medians 1.251; U = 100.0, "
+        "p = 0.000183 (normal approximation)", "  b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)"], out)
     # The other way round the ratio and its ends are their inverses, and the verdict says
     # slower, with the ratio and the interval above 1.
     status, out, err = kelbo_sets("compare", "b.json", "a.json")
@@ -1419,6 +1652,36 @@ def compare_near_a_ratio_of_one():
     expect(status == 0 and "\n  a.json is 1.032\u00d7 slower than b.json (95 % CI 1.005\u20131.062)\n" in out, out)
 
 
+# Ties in hundredths at the interval's end: U = 18.0, p = 0.0149, 14 of the 100 differences
+# exactly 0, the upper end one of them, where the test rejects: the interval leaves 1 out.
+TIED_A = [1.01, 1.01, 1.01, 0.98, 1.03, 1.04, 0.98, 1.01, 1.0, 1.0]
+TIED_B = [1.02, 1.04, 1.01, 1.04, 1.01, 1.03, 1.03, 1.02, 1.03, 1.04]
+# name: (A's figures, B's, the lines that compare A B prints of B)
+AGREEING = {
+    "tied_at_one_slower": (TIED_A, TIED_B, ["b.json: 10 runs, median 1.03 s; ratio 0.981 (95 % CI 0.970\u20131.000, without 1), "
+                                            "ratio of the medians 0.981; U = 18.0, p = 0.0149 (normal approximation)",
+                                            "  b.json is 1.020\u00d7 slower than a.json (95 % CI 1.000\u20131.031, without 1)"]),
+    "tied_at_one_faster": (TIED_B, TIED_A, ["b.json: 10 runs, median 1.01 s; ratio 1.020 (95 % CI 1.000\u20131.031, without 1), "
+                                            "ratio of the medians 1.020; U = 82.0, p = 0.0149 (normal approximation)",
+                                            "  b.json is 1.020\u00d7 faster than a.json (95 % CI 1.000\u20131.031, without 1)"]),
+    # 45 equal runs against 9 of them and one slower: p = 0.0381, and no ratio of the speeds
+    # makes the sets alike.
+    "no_ratio_fits": ([0.55] * 45, [0.55] * 9 + [0.58], ["b.json: 10 runs, median 0.55 s; ratio 1.000 (95 % CI none), "
+                                                       "ratio of the medians 1.000; U = 202.5, p = 0.0381 (normal approximation)",
+                                                       "  b.json differs from a.json by more than a ratio: the U test rejects "
+                                                       "every ratio of their speeds"]),
+}
+
+
+@case
+def compare_verdict_agrees_with_its_test():
+    for name, (a, b, lines) in AGREEING.items():
+        base_record(a, "a.json")
+        base_record(b, "b.json")
+        status, out, err = kelbo_sets("compare", "a.json", "b.json")
+        expect(status == 0 and compared_lines(out, "b.json") == lines, f"{name}: {status} {out}")
+
+
 @case
 def compare_shows_no_difference_on_the_same_figures():
     base_record(A, "a.json")
@@ -1427,6 +1690,108 @@ def compare_shows_no_difference_on_the_same_figures():
     status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
     expect(status == 0 and out.count("\n  no difference shown: the sets overlap\n") == 2, out)
     expect("ratio 1.000" in out, out)
+
+
+def scaled(factor):
+    return [round(s * factor, 2) for s in A]
+
+
+GROUP_HEAD = "sets of kelbo 20 3 against {}: the speed ratio (Welch's t on each set's Hodges-Lehmann location of its log seconds)"
+# name: (A's sets, B's sets, the lines that compare A1 A2 ... -- B1 B2 ... prints after its notes)
+GROUPS = {
+    # B's sets 1 % faster, but the sets of each side spread by 3 % and 5 %.
+    "within_the_spread": ([A, scaled(1.03), scaled(0.99)], [scaled(1 / 1.01), scaled(1.02 / 1.01), scaled(0.97)],
+                          ["3 " + GROUP_HEAD.format(3),
+                           "b1.json, b2.json, b3.json against a1.json, a2.json, a3.json: ratio 1.016 (95 % CI 0.972\u20131.062); "
+                           "t = 1.00 on 4.0 degrees of freedom, p = 0.373",
+                           "  no difference shown: the difference is within the spread between each side's own sets"]),
+    "faster": ([A, scaled(1.01), scaled(0.99)], [scaled(1 / 1.25), scaled(1.01 / 1.25), scaled(0.995 / 1.25)],
+               ["3 " + GROUP_HEAD.format(3),
+                "b1.json, b2.json, b3.json against a1.json, a2.json, a3.json: ratio 1.248 (95 % CI 1.223\u20131.273); "
+                "t = 31.15 on 3.8 degrees of freedom, p = 9.43e-06",
+                "  b1.json, b2.json, b3.json are 1.25\u00d7 faster than a1.json, a2.json, a3.json (95 % CI 1.22\u20131.27)"]),
+    "slower_two_against_three": ([A, scaled(1.01)], [scaled(1.25), scaled(1.26), scaled(1.24)],
+                                 ["3 " + GROUP_HEAD.format(2),
+                                  "b1.json, b2.json, b3.json against a1.json, a2.json: ratio 0.804 (95 % CI 0.785\u20130.823); "
+                                  "t = -31.75 on 2.7 degrees of freedom, p = 0.000135",
+                                  "  b1.json, b2.json, b3.json are 1.24\u00d7 slower than a1.json, a2.json (95 % CI 1.22\u20131.27)"]),
+    # Each side's sets alike to the hundredth: no spread between them to judge a difference by.
+    "one_location_a_side": ([A, A], [scaled(0.8), scaled(0.8)],
+                            ["2 " + GROUP_HEAD.format(2),
+                             "b1.json, b2.json against a1.json, a2.json: ratio 1.251 (95 % CI none); t = 0.00 on 0.0 degrees "
+                             "of freedom, p = 1",
+                             "  no difference shown: each side's sets have one location, which shows no spread between them "
+                             "to judge by"]),
+}
+
+
+@case
+def compare_judges_machines_by_their_own_sets():
+    for name, (a_sets, b_sets, lines) in GROUPS.items():
+        a = [f"a{i + 1}.json" for i in range(len(a_sets))]
+        b = [f"b{i + 1}.json" for i in range(len(b_sets))]
+        for names, sets in ((a, a_sets), (b, b_sets)):
+            for n, figures in zip(names, sets):
+                base_record(figures, n)
+        status, out, err = kelbo_sets("compare", *a, "--", *b)
+        sets = [line for line in out.splitlines() if re.match(r"  [ab]\d\.json: ", line)]
+        said = [line for line in out.splitlines() if not line.startswith("note: ") and line not in sets]
+        expect(status == 0 and said == lines, f"{name}: {status} {err} {said}")
+        # Each set's runs, median, state and core, in the order given.
+        expect([line.split(":")[0].strip() for line in sets] == a + b and
+               all(", state quiet, core " in line for line in sets), f"{name}: {sets}")
+        # Records of one machine and program: the difference is its drift.
+        expect("note: the two sides name the same machine and program: a difference between them is the machine's own "
+               "drift between the sets\n" in out, f"{name}: {out}")
+        status, out, err = kelbo_sets("compare", "--markdown", *a, "--", *b)
+        expect(status == 0 and lines[2][2:] in out.splitlines()[-1], f"{name}: markdown: {out}")
+        expect_markdown(out, f"{name}: markdown")
+        # JSON: the sides, the figures and the verdict's words as the text prints them.
+        status, out, err = kelbo_sets("compare", "--json", *a, "--", *b)
+        result = json.loads(out)
+        g = result["comparison"]
+        expect(status == 0 and result["format"] == "kelbo-sets group comparison" and result["format_version"] == 2 and
+               [x["file"] for x in result["records"]] == a + b and g["sets"] == b and g["against"] == a and
+               len(g["locations"]) == len(b) and len(g["against_locations"]) == len(a), f"{name}: json {out[:400]}")
+        figures = re.search(r"ratio (\S+) \(95 % CI ([^)]*)\); t = (\S+) on (\S+) degrees of freedom, p = (\S+)", lines[1])
+        interval = "none" if g["interval"] is None else f"{three(g['interval']['lower'])}\u2013{three(g['interval']['upper'])}"
+        expect(figures.groups() == (three(g["ratio"]), interval, f"{g['t']:.2f}", f"{g['degrees_of_freedom']:.1f}",
+                                    f"{g['p']:.3g}") and g["verdict_text"] == lines[2][2:] and g["caveat"] is None and
+               g["verdict"] == ("faster" if " faster than " in lines[2] else "slower" if " slower than " in lines[2] else "none"),
+               f"{name}: json {g}")
+        expect([n["kind"] for n in result["notes"]] == ["sides of the same machine"], f"{name}: json notes {result['notes']}")
+        # The picture: each side's sets, the groups' verdict as its caption.
+        status, out, err = kelbo_sets("compare", "--svg", name + ".svg", *a, "--", *b)
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        caption = " ".join(t.text for t in classed(root, "text", "verdict"))
+        sides = [t.text for t in classed(root, "text", "side")]
+        expect(status == 0 and lines[2][2:] in caption and f"; p = {g['p']:.3g}" in caption, f"{name}: caption {caption!r}")
+        expect(sides == [f"A, set {i + 1} of {len(a)}" for i in range(len(a))] + [f"B, set {i + 1} of {len(b)}" for i in
+                                                                                   range(len(b))] and
+               len(classed(root, "g", "record")) == len(a) + len(b), f"{name}: sides {sides}")
+    # A leading -- still ends the options alone: each record against the first.
+    status, out, err = kelbo_sets("compare", "--", "a1.json", "a2.json")
+    expect(status == 0 and out.startswith("note: a2.json names the same machine and program as a1.json") and
+           "\na2.json: 10 runs" in out, out)
+    # A side's sets of another machine are noted.
+    base_record(A, "other.json", machine=dict(load("a1.json")["machine"], processor="another processor"))
+    status, out, err = kelbo_sets("compare", "a1.json", "other.json", "--", "b1.json", "b2.json")
+    expect(status == 0 and "note: other.json names another machine, program or launcher than a1.json on its side: a "
+           "side's sets are those of one machine\n" in out, out)
+    # A set that was not quiet: the groups' verdict holds only as far as the machines were.
+    r = base_record(A, "unknown.json")
+    version_1(r)
+    with open("unknown.json", "w") as f:
+        json.dump(r, f)
+    caveat = QUIET_CAVEAT + "unknown.json is not known to be quiet: a record of format version 1 has no runs' accounts"
+    status, out, err = kelbo_sets("compare", "a1.json", "a2.json", "--", "b1.json", "unknown.json")
+    expect(status == 0 and out.endswith("\n  " + caveat + "\n") and
+           "  unknown.json: 10 runs, median 2.09 s, state unknown, core " in out, out)
+    g = json.loads(kelbo_sets("compare", "--json", "a1.json", "a2.json", "--", "b1.json", "unknown.json")[1])["comparison"]
+    expect(g["caveat"] == {"records": ["unknown.json"], "text": caveat}, f"json caveat {g['caveat']}")
+    status, out, err = kelbo_sets("compare", "--markdown", "a1.json", "a2.json", "--", "b1.json", "unknown.json")
+    expect(status == 0 and table_cells(out.splitlines()[-1])[-2].strip() == caveat, out)
 
 
 @case
@@ -1447,7 +1812,8 @@ def one_run_and_no_reason_read_plainly():
     status, out, err = kelbo_sets("show", "one.json")
     expect(status == 0 and out.startswith("one.json: 1 run of kelbo 20 3, incomplete\n"), out)
     status, out, err = kelbo_sets("compare", "one.json", "a.json")
-    expect(status == 0 and "note: one.json is incomplete\nagainst one.json, 1 run of kelbo 20 3, median 2.40 s:" in out, out)
+    expect(status == 0 and out.startswith("note: one.json is incomplete\n") and
+           "\nagainst one.json, 1 run of kelbo 20 3, median 2.40 s:" in out, out)
     status, out, err = kelbo_sets("compare", "a.json", "one.json")
     expect(status == 0 and "\none.json: 1 run, median 2.40 s; " in out, out)
 
@@ -1492,25 +1858,41 @@ def compare_notes_different_programs():
            "records of different programs compare the programs as much as the machines" in out, out)
 
 
-# the warnings of a.json and of b.json: the line after the verdict, or None
-WARNED = {
-    "first": (1, 0, "  a.json and b.json carry 1 and 0 warnings: the verdict holds only as far as the machines were quiet"),
-    "second": (0, 2, "  a.json and b.json carry 0 and 2 warnings: the verdict holds only as far as the machines were quiet"),
-    "neither": (0, 0, None),
+DRIFT_NOTE = ("note: b.json names the same machine and program as a.json: a difference between them is the machine's "
+              "own drift between the sets")
+# b.json's change of a.json's record: whether compare notes the drift of one machine
+SAME_MACHINE = {
+    "nothing": (lambda r: None, True),
+    "processor": (lambda r: r["machine"].update(processor="another processor"), False),
+    "cores": (lambda r: r["machine"].update(cores=r["machine"]["cores"] + 1), False),
+    "architecture": (lambda r: r["machine"].update(architecture="another " + r["machine"]["architecture"]), False),
+    "kernel": (lambda r: r["machine"].update(kernel="Linux 0.01"), False),
+    "system": (lambda r: r["machine"].update(system="another system"), False),
+    "program": (lambda r: r["program"].update(sha256="0" * 64), False),
+    "launcher": (lambda r: r.update(launcher=["box64"]), False),
+    # Made at another time, or pinned elsewhere, it is still the machine.
+    "time_and_core": (lambda r: (r["before"].update(utc="2027-01-03T10:00:00Z"), r.update(cpu=0)), True),
 }
 
 
 @case
-def compare_notes_warnings_after_the_verdict():
-    for name, (in_a, in_b, line) in WARNED.items():
-        base_record(A, "a.json", warnings=["the machine ran on battery"] * in_a)
-        base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
+def compare_notes_one_machines_drift():
+    for name, (change, noted) in SAME_MACHINE.items():
+        r = base_record(A, "a.json")
+        change(r)
+        with open("b.json", "w") as f:
+            json.dump(r, f)
         status, out, err = kelbo_sets("compare", "a.json", "b.json")
-        lines = out.splitlines()
-        verdict = next(i for i, x in enumerate(lines) if x.startswith("  b.json is 1.25\u00d7 faster than a.json"))
-        after = lines[verdict + 1 :]
-        expect(status == 0 and (after == [] if line is None else len(after) == 1 and after[0].startswith(line)),
-               f"{name}: {status} {out}")
+        expect(status == 0 and (DRIFT_NOTE in out.splitlines()) == noted, f"{name}: {status} {out}")
+    # In every form: Markdown's notes, the JSON's, and the picture's caption.
+    base_record(A, "a.json")
+    base_record(A, "b.json")
+    expect(DRIFT_NOTE in kelbo_sets("compare", "--markdown", "a.json", "b.json")[1].splitlines(), "markdown")
+    notes = json.loads(kelbo_sets("compare", "--json", "a.json", "b.json")[1])["notes"]
+    expect(notes == [{"kind": "same machine", "record": "b.json", "against": "a.json", "text": DRIFT_NOTE[6:]}], f"json {notes}")
+    status, out, err = kelbo_sets("compare", "--svg", "drift.svg", "a.json", "b.json")
+    pictured = " ".join(t.text for t in classed(ElementTree.parse("drift.svg").getroot(), "text", "note"))
+    expect(status == 0 and pictured == DRIFT_NOTE, f"svg {pictured!r}")
 
 
 QEMU_WORDS = ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]
@@ -1521,7 +1903,9 @@ LAUNCHER_NOTES = {
                                            "/usr/aarch64-linux-gnu, a.json under no launcher" + NOTE_OF_LAUNCHERS]),
     "first_with": (["b.json", "a.json"], ["note: a.json ran under no launcher, b.json under the launcher "
                                           "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
-    "the_same": (["b.json", "c.json"], []),
+    # The same launcher, machine and program: what differs is the machine's own drift.
+    "the_same": (["b.json", "c.json"], ["note: c.json names the same machine and program as b.json: a difference between "
+                                        "them is the machine's own drift between the sets"]),
     "another": (["b.json", "d.json"], ["note: d.json ran under the launcher box64, b.json under the launcher "
                                        "qemu-aarch64-static -L /usr/aarch64-linux-gnu" + NOTE_OF_LAUNCHERS]),
 }
@@ -1538,7 +1922,8 @@ def show_and_compare_say_the_launcher():
     expect(status == 0 and "launcher" not in a, out)
     expect(re.search(r"\n  program: .*\n  launcher: qemu-aarch64-static -L /usr/aarch64-linux-gnu\n  pinned to core ", b), out)
     status, out, err = kelbo_sets("show", "--markdown", "b.json")
-    expect(status == 0 and ", under qemu-aarch64-static -L /usr/aarch64-linux-gnu | 0 |" in out.splitlines()[2], out)
+    expect(status == 0 and table_cells(out.splitlines()[2])[8].endswith(", under qemu-aarch64-static -L /usr/aarch64-linux-gnu "),
+           out)
     for name, (records, notes) in LAUNCHER_NOTES.items():
         status, out, err = kelbo_sets("compare", *records)
         said = [line for line in out.splitlines() if line.startswith("note: ")]
@@ -1610,6 +1995,8 @@ ESCAPED = {
     "launcher": (setting("launcher", ["qemu\x1b[2J", "-L", "/usr"]), "qemu\\x1b[2J -L /usr", True,
                  "under qemu\\x1b[2J -L /usr"),
     "pipe": (setting("machine.processor", "AMD | Intel"), "machine: AMD | Intel, ", False, "| AMD \\| Intel, "),
+    "label": (setting("label", ESC_BEL + "web|1\n<&>"), "\\x1b]0;pwned\\x07\\x1b[31mweb|1\\n<&> (hostile.json): 10 runs", True,
+              "| \\x1b]0;pwned\\x07\\x1b[31mweb\\|1\\n<&> (hostile.json) | 20 3 |"),
     "backslashes": (setting("program.path", "C:\\kelbo\\kelbo.exe"), "program: C:\\kelbo\\kelbo.exe, ", False, None),
 }
 
@@ -1636,7 +2023,7 @@ def record_text_is_shown_escaped():
             what = f"{name}: {' '.join(command[:-1])}"
             expect(status == 0 and raw_controls(out) == [], f"{what}: {status} {out!r}")
             shown_record = json.loads(out)["records"][-1]
-            for key in ("machine", "program", "launcher", "stopped", "warnings"):
+            for key in ("label", "machine", "program", "launcher", "stopped", "warnings"):
                 expect(shown_record[key] == r[key], f"{what}: {key} {shown_record[key]!r}, want {r[key]!r}")
         expect(shown in kelbo_sets("show", "hostile.json")[1], f"{name}: show: no {shown!r}")
         if in_compare:
@@ -1665,7 +2052,8 @@ def file_names_are_shown_escaped():
     status, out, err = kelbo_sets("compare", "a.json", HOSTILE_NAME)
     expect(status == 0 and f"\n  {SHOWN_NAME} is 1.25\u00d7 faster than a.json" in out and raw_controls(out) == [], repr(out))
     status, out, err = kelbo_sets("compare", "--markdown", "a.json", HOSTILE_NAME)
-    expect(status == 0 and out.splitlines()[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
+    table = [line for line in out.splitlines() if not line.startswith("note: ")]
+    expect(status == 0 and table[3].startswith(f"| {CELL_NAME} | 10 |") and raw_controls(out) == [], repr(out))
     expect(f"| {CELL_NAME} is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29) |" in out, repr(out))
     expect_markdown(out, "compare --markdown")
     # In JSON the name itself, but for a byte that is not UTF-8, which is U+FFFD as in a record.
@@ -1733,9 +2121,78 @@ def show_and_markdown():
     expect(status == 0 and "a.json: 10 runs of kelbo 20 3\n  minimum 2.00 s, median 2.09 s, maximum 2.18 s, spread 9.0 %\n" in out, out)
     expect("  warning: the machine ran on battery" in out and "b.json: 4 runs" in out, out)
     status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
-    lines = out.splitlines()
+    # The notes, such as that of one machine's drift, come before the table.
+    lines = [line for line in out.splitlines() if not line.startswith("note: ")]
     expect(status == 0 and lines[0].startswith("| record | runs | median (s) | ratio | 95 % CI |") and
            lines[1].startswith("|---|") and lines[2].startswith("| a.json | 10 |") and lines[3].startswith("| b.json | 4 |"), out)
+
+
+# How show and compare name a labelled record: its label before its file, in every form.
+LABELS = {"a.json": "web-1", "b.json": "web 2 Zo\u00eb", "c.json": None}
+
+
+@case
+def labels_name_the_records():
+    for file, label in LABELS.items():
+        base_record(A if file != "b.json" else [round(s / 1.25, 2) for s in A], file, label=label)
+    status, out, err = kelbo_sets("show", *LABELS)
+    expect(status == 0 and out.startswith("web-1 (a.json): 10 runs of kelbo 20 3\n") and
+           "\nweb 2 Zo\u00eb (b.json): 10 runs of kelbo 20 3\n" in out and "\nc.json: 10 runs of kelbo 20 3\n" in out, out)
+    status, out, err = kelbo_sets("show", "--markdown", *LABELS)
+    rows = [line.split(" | ")[0] for line in out.splitlines()[2:]]
+    expect(status == 0 and rows == ["| web-1 (a.json)", "| web 2 Zo\u00eb (b.json)", "| c.json"], out)
+    status, out, err = kelbo_sets("show", "--json", *LABELS)
+    records = json.loads(out)["records"]
+    expect([(r["label"], r["file"]) for r in records] == list(zip(LABELS.values(), LABELS)), out)
+    # compare: the reference, the record against it, its verdict and the note of one machine.
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 0 and out.startswith("note: web 2 Zo\u00eb (b.json) names the same machine and program as web-1 (a.json): ") and
+           "\nagainst web-1 (a.json), 10 runs of kelbo 20 3, median 2.09 s: " in out and
+           "\nweb 2 Zo\u00eb (b.json): 10 runs, median 1.67 s; ratio 1.250 " in out and
+           "\n  web 2 Zo\u00eb (b.json) is 1.25\u00d7 faster than web-1 (a.json) (95 % CI 1.21\u20131.29)\n" in out, out)
+    # A record without a label beside one with it: named by its file alone, as before labels.
+    status, out, err = kelbo_sets("compare", "c.json", "a.json")
+    expect(status == 0 and "\nagainst c.json, 10 runs" in out and "\nweb-1 (a.json): 10 runs, median 2.09 s; " in out and
+           "\n  no difference shown: the sets overlap\n" in out, out)
+    status, out, err = kelbo_sets("compare", "--markdown", "a.json", "b.json")
+    rows = [table_cells(line) for line in out.splitlines() if line.startswith("| ")][1:]
+    expect(status == 0 and [row[1] for row in rows] == [" web-1 (a.json) ", " web 2 Zo\u00eb (b.json) "] and
+           rows[1][7] == " web 2 Zo\u00eb (b.json) is 1.25\u00d7 faster than web-1 (a.json) (95 % CI 1.21\u20131.29) ", out)
+    # JSON names a record by its file, its label apart; its texts as the comparison prints them.
+    status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
+    result = json.loads(out)
+    compared = result["comparisons"][0]
+    expect(status == 0 and [(r["label"], r["file"]) for r in result["records"]] == [("web-1", "a.json"), ("web 2 Zo\u00eb", "b.json")]
+           and (compared["record"], compared["against"]) == ("b.json", "a.json") and
+           compared["verdict_text"].startswith("web 2 Zo\u00eb (b.json) is 1.25\u00d7 faster than web-1 (a.json)") and
+           (result["notes"][0]["record"], result["notes"][0]["against"]) == ("b.json", "a.json") and
+           result["notes"][0]["text"].startswith("web 2 Zo\u00eb (b.json) names the same machine"), out)
+    # The picture: the label in bold above its file; a record without one, its file in bold.
+    status, out, err = kelbo_sets("compare", "--svg", "labels.svg", "a.json", "b.json", "c.json")
+    root = ElementTree.parse("labels.svg").getroot()
+    expect_fits(root, "labels.svg")
+    named = [[(t.get("class"), t.text, t.get("font-weight")) for t in group.iter(SVG + "text")
+              if t.get("class") in ("label", "file")] for group in classed(root, "g", "record")]
+    want = [[("label", "web-1", "bold"), ("file", "a.json", None)], [("label", "web 2 Zo\u00eb", "bold"), ("file", "b.json", None)],
+            [("file", "c.json", "bold")]]
+    expect(status == 0 and sorted(named, key=str) == sorted(want, key=str), f"{status} {err} {named}")
+
+
+# A hostile label in the picture, as XML reads it back, and in a message.
+@case
+def hostile_label_is_escaped_in_the_picture():
+    label = "a\x1b[31m\n|<&>'\"\ufffe\u009b"
+    base_record(A, "a.json")
+    base_record([0.00] + A[1:], "b.json", label=label)
+    shown = "a\\x1b[31m\\n|<&>'\"\\ufffe\\u009b"
+    status, out, err = kelbo_sets("show", "--svg", "label.svg", "b.json")
+    with open("label.svg", encoding="utf-8") as f:
+        svg = f.read()
+    texts = [t.text for t in classed(ElementTree.fromstring(svg), "text", "label")]
+    expect(status == 0 and raw_controls(svg) == [] and texts == [shown], f"{status} {err} {texts}")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    want = "a\\x1b[31m\\n|<&>'\"\ufffe\\u009b (b.json): a run of 0.00 s has no speed to compare"
+    expect(status == 1 and err.startswith("kelbo-sets: " + want) and raw_controls(err) == [], repr(err))
 
 
 # show --json and compare --json: their results, parsed as a script would parse them.
@@ -1764,7 +2221,7 @@ def show_json_gives_each_record():
         status, out, err = kelbo_sets("show", "--json", "a.json")
         expect(status == 0 and err == "", f"{name}: {status} {err}")
         shown = json.loads(out)
-        expect(shown["format"] == "kelbo-sets summary" and shown["format_version"] == 1 and len(shown["records"]) == 1,
+        expect(shown["format"] == "kelbo-sets summary" and shown["format_version"] == 2 and len(shown["records"]) == 1,
                f"{name}: {out[:200]}")
         one = shown["records"][0]
         summary = one["summary"]
@@ -1778,7 +2235,7 @@ def show_json_gives_each_record():
                all(x["disturbances"] == [] and x["utc"] == "2026-12-26T09:00:00Z" for x in one["runs"]), f"{name}: {one['runs']}")
         said = {x["number"]: x["outlier"] for x in one["runs"] if x["outlier"] is not None}
         expect(said == outliers, f"{name}: outliers {said}, want {outliers}")
-        expect(one["file"] == "a.json" and one["pair"] == {"fib_arg": 20, "repets": 3} and one["quiet"] is None and
+        expect(one["file"] == "a.json" and one["pair"] == {"fib_arg": 20, "repets": 3} and one["quiet"] is True and
                one["complete"] is r["complete"] and one["stopped"] == r["stopped"], f"{name}: {one}")
         for key in ("machine", "program", "launcher", "cpu", "warnings"):
             expect(one[key] == r[key], f"{name}: {key} {one[key]!r}, want {r[key]!r}")
@@ -1793,20 +2250,27 @@ def show_json_gives_each_record():
 
 EXACT_A, EXACT_B = [2.00, 2.02, 2.04, 2.06, 2.08, 2.10], [1.50, 1.51, 1.52, 1.53, 1.54, 1.55]
 # name: (A's figures, B's; what compare --json says of B against A: the ratio, the interval's
-# ends, the ratio of the medians (each to three decimals), U, p (three digits) and its method,
-# the verdict and its words)
+# ends (each to three decimals) and whether each is closed, the ratio of the medians, U, p
+# (three digits) and its method, the verdict and its words)
 COMPARED_JSON = {
-    "faster": (A, [round(s / 1.25, 2) for s in A], ("1.250", ("1.214", "1.288"), "1.251"), 100.0,
+    # Runs in hundredths tie at the ends: the test rejects there, and the ends are open.
+    "faster": (A, [round(s / 1.25, 2) for s in A], ("1.250", ("1.214", "1.288", False, False), "1.251"), 100.0,
                ("0.000183", "normal approximation"), ("faster", "b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29)")),
-    "slower": ([round(s / 1.25, 2) for s in A], A, ("0.800", ("0.777", "0.824"), "0.799"), 0.0,
+    "slower": ([round(s / 1.25, 2) for s in A], A, ("0.800", ("0.777", "0.824", False, False), "0.799"), 0.0,
                ("0.000183", "normal approximation"), ("slower", "b.json is 1.25\u00d7 slower than a.json (95 % CI 1.21\u20131.29)")),
-    "overlap": (A, list(reversed(A)), ("1.000", ("0.971", "1.029"), "1.000"), 50.0, ("1", "normal approximation"),
+    "overlap": (A, list(reversed(A)), ("1.000", ("0.971", "1.029", False, False), "1.000"), 50.0, ("1", "normal approximation"),
                 ("none", "no difference shown: the sets overlap")),
     "too_few_runs": (A[:3], A[:3], ("1.000", None, "1.000"), 4.5, ("1", "normal approximation"),
                      ("none", "no difference shown: too few runs for a 95 % interval")),
-    # All of B below all of A, 6 runs each: p = 2 / C(12, 6) exactly.
-    "exact": (EXACT_A, EXACT_B, ("1.344", ("1.316", "1.373"), "1.344"), 36.0, ("0.00216", "exact"),
+    # All of B below all of A, 6 runs each: p = 2 / C(12, 6) exactly, no ties, the ends closed.
+    "exact": (EXACT_A, EXACT_B, ("1.344", ("1.316", "1.373", True, True), "1.344"), 36.0, ("0.00216", "exact"),
               ("faster", "b.json is 1.34\u00d7 faster than a.json (95 % CI 1.32\u20131.37)")),
+    # The upper end is a ratio of 1, where the runs tie and the test rejects: left out.
+    "tied_at_one": (TIED_A, TIED_B, ("0.981", ("0.970", "1.000", True, False), "0.981"), 18.0,
+                    ("0.0149", "normal approximation"),
+                    ("slower", "b.json is 1.020\u00d7 slower than a.json (95 % CI 1.000\u20131.031, without 1)")),
+    "no_ratio_fits": ([0.55] * 45, [0.55] * 9 + [0.58], ("1.000", None, "1.000"), 202.5, ("0.0381", "normal approximation"),
+                      ("differs", "b.json differs from a.json by more than a ratio: the U test rejects every ratio of their speeds")),
 }
 
 
@@ -1822,15 +2286,17 @@ def compare_json_gives_each_comparison():
         status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
         expect(status == 0 and err == "", f"{name}: {status} {err}")
         result = json.loads(out)
-        expect(result["format"] == "kelbo-sets comparison" and result["format_version"] == 1 and
-               [x["file"] for x in result["records"]] == ["a.json", "b.json"] and result["notes"] == [], f"{name}: {out[:300]}")
+        expect(result["format"] == "kelbo-sets comparison" and result["format_version"] == 2 and
+               [x["file"] for x in result["records"]] == ["a.json", "b.json"] and
+               [n["kind"] for n in result["notes"]] == ["same machine"], f"{name}: {out[:300]}")
         (c,) = result["comparisons"]
-        got = (three(c["ratio"]), c["interval"] and (three(c["interval"]["lower"]), three(c["interval"]["upper"])),
+        i = c["interval"]
+        got = (three(c["ratio"]), i and (three(i["lower"]), three(i["upper"]), i["lower_closed"], i["upper_closed"]),
                three(c["ratio_of_medians"]))
         expect(got == (ratio, interval, medians), f"{name}: {got}, want {(ratio, interval, medians)}")
         expect(c["u"] == u and f"{c['p']:.3g}" == p and c["p_method"] == p_method, f"{name}: U {c['u']}, p {c['p']} {c['p_method']}")
         expect(c["verdict"] == verdict and c["verdict_text"] == words, f"{name}: {c['verdict']!r} {c['verdict_text']!r}")
-        expect(c["record"] == "b.json" and c["against"] == "a.json" and c["method"] == "Hodges-Lehmann, Mann-Whitney U test"
+        expect(c["record"] == "b.json" and c["against"] == "a.json" and c["method"] == "Hodges-Lehmann, the Mann-Whitney U test inverted"
                and c["caveat"] is None, f"{name}: {c}")
     # The exact p, from the count of orders rather than to three digits.
     base_record(EXACT_A, "a.json")
@@ -1841,34 +2307,34 @@ def compare_json_gives_each_comparison():
 
 SHA_NOTE = "b.json ran another program than a.json (SHA-256 000000000000... against "
 # name: (changes of b.json; the notes of compare --json: their kinds and the start of their text)
+DRIFT_JSON = ("same machine", "b.json names the same machine and program as a.json: a difference between them is the "
+              "machine's own drift between the sets")
 NOTED_JSON = {
-    "none": ({}, []),
+    "one_machine": ({}, [DRIFT_JSON]),
+    "another_machine": ({"machine": "another"}, []),
     "other_program": ({"program": "zeros"}, [("other program", SHA_NOTE)]),
     "other_launcher": ({"launcher": ["box64"]}, [("other launcher", "b.json ran under the launcher box64, a.json under no launcher")]),
     "incomplete": ({"complete": False, "stopped": "run 11: kelbo was ended by SIGKILL"},
-                   [("incomplete", "b.json is incomplete: run 11: kelbo was ended by SIGKILL")]),
+                   [("incomplete", "b.json is incomplete: run 11: kelbo was ended by SIGKILL"), DRIFT_JSON]),
     "all_three": ({"program": "zeros", "launcher": ["box64"], "complete": False, "stopped": "interrupted"},
                   [("other program", SHA_NOTE), ("other launcher", "b.json ran under"), ("incomplete", "b.json is incomplete")]),
 }
 
 
 @case
-def compare_json_gives_notes_and_caveats():
+def compare_json_gives_notes():
     for name, (changes, notes) in NOTED_JSON.items():
         r = base_record(A, "a.json", launcher=[])
         if changes.get("program") == "zeros":
             changes = dict(changes, program=dict(r["program"], sha256="0" * 64))
+        if changes.get("machine") == "another":
+            changes = dict(changes, machine=dict(r["machine"], processor="another processor"))
         base_record([round(s / 1.25, 2) for s in A], "b.json", **dict({"launcher": []}, **changes))
         status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
         said = json.loads(out)["notes"]
         expect(status == 0 and [n["kind"] for n in said] == [k for k, _ in notes] and
                all(n["text"].startswith(t) and n["record"] == "b.json" and n["against"] == "a.json"
                    for n, (_, t) in zip(said, notes)), f"{name}: {status} {said}")
-    for name, (in_a, in_b, line) in WARNED.items():
-        base_record(A, "a.json", warnings=["the machine ran on battery"] * in_a)
-        base_record([round(s / 1.25, 2) for s in A], "b.json", warnings=["the machine ran on battery"] * in_b)
-        caveat = json.loads(kelbo_sets("compare", "--json", "a.json", "b.json")[1])["comparisons"][0]["caveat"]
-        expect(caveat is None if line is None else caveat == line.strip() + " (show lists them)", f"{name}: {caveat!r}")
 
 
 SVG = "{http://www.w3.org/2000/svg}"
@@ -1926,6 +2392,9 @@ PICTURES = {
     "one_record": ("show", [("a.json", A, {})], []),
     "two_records": ("compare", [("a.json", A, {}), ("b.json", [round(s / 1.25, 2) for s in A], {})],
                     ["b.json is 1.25\u00d7 faster than a.json (95 % CI 1.21\u20131.29); p = 0.000183"]),
+    # The caption's interval as the text says it: an end that reads 1 is left out.
+    "tied_at_one": ("compare", [("a.json", TIED_A, {}), ("b.json", TIED_B, {})],
+                    ["b.json is 1.020\u00d7 slower than a.json (95 % CI 1.000\u20131.031, without 1); p = 0.0149"]),
     "many_records": ("compare", [
         ("a.json", A, {}),
         ("long-processor.json", A, {"machine": {"processor": LONG_PROCESSOR, "cores": 32, "architecture": "x86_64",
@@ -1935,6 +2404,14 @@ PICTURES = {
         ("hundred-runs.json", HUNDRED, {"launcher": ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]}),
         ("a-record-whose-file-has-a-long-name-beside-the-others.json", A, {}),
     ], 5),
+}
+
+
+# a picture's record: its runs beyond the outlier fences, by number
+PICTURED_OUTLIERS = {
+    ("many_records", "slow-run.json"): {7: "above"},
+    # Quartiles of 1.00 and 1.01, fences 0.015 s beyond them.
+    ("tied_at_one", "a.json"): {4: "below", 5: "above", 6: "above", 7: "below"},
 }
 
 
@@ -1963,12 +2440,13 @@ def svg_tells_the_story():
             expect(machine == f"{m['processor']}, {m['cores']} cores, {m['architecture']}, {m['kernel']}, {m['system']}",
                    f"{what}: machine {machine!r}")
             points = run_points(group)
+            outliers = PICTURED_OUTLIERS.get((name, file), {})
             expect([p.find(SVG + "title").text for p in points] ==
-                   [f"run {i}: {s:.2f} s" + (", an outlier above the quartiles, beyond 1.5 interquartile ranges"
-                                             if figures is SLOW and i == 7 else "") for i, s in enumerate(figures, 1)],
+                   [f"run {i}: {s:.2f} s" + (f", an outlier {outliers[i]} the quartiles, beyond 1.5 interquartile ranges"
+                                             if i in outliers else "") for i, s in enumerate(figures, 1)],
                    f"{what}: points")
             marked = [p.find(SVG + "title").text for p in classed(group, "circle", "marked")]
-            expect(len(marked) == (1 if figures is SLOW else 0) and len(classed(group, "circle", "ring")) == len(marked),
+            expect(len(marked) == len(outliers) and len(classed(group, "circle", "ring")) == len(marked),
                    f"{what}: marked {marked}")
             numbers = [int(t.text) for t in classed(group, "text", "run-number")]
             every = numbers[1] - numbers[0] if len(numbers) > 1 else 1
@@ -2011,6 +2489,26 @@ def svg_renders_a_point_per_run():
     subprocess.run([env("RSVG_CONVERT"), "-o", "sets.png", "sets.svg"], check=True)
     with open("sets.png", "rb") as f:
         expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "rsvg-convert made no PNG")
+
+
+@case
+def svg_to_standard_output():
+    base_record(A, "a.json")
+    base_record([round(s / 1.25, 2) for s in A], "b.json")
+    for command in (["show", "a.json"], ["compare", "a.json", "b.json"],
+                    ["compare", "a.json", "b.json", "--", "b.json", "a.json"]):
+        what = " ".join(command)
+        status, out, err = kelbo_sets(command[0], "--svg", "-", *command[1:])
+        expect(status == 0 and err == "" and out.startswith("<?xml "), f"{what}: {status} {err} {out[:100]!r}")
+        # The picture alone, in place of the text, and no file named -.
+        root = ElementTree.fromstring(out)
+        expect(root.tag == SVG + "svg" and not os.path.exists("-"), f"{what}: {root.tag}")
+        expect(len(classed(root, "g", "record")) == len(command) - 1 - ("--" in command), f"{what}: records")
+    if WINDOWS:
+        raise Skip("wine gives a closed standard output a handle, which fails every write")
+    status, out, err = kelbo_sets("show", "--svg", "-", "a.json", close=[1], stdout=None)
+    expect(status == 1 and err == "kelbo-sets: standard output is closed: --svg - has nowhere to write the picture\n",
+           f"closed: {status} {err!r}")
 
 
 # a name for the picture that is another name of the record a.json: the command, how the

@@ -14,9 +14,15 @@
 //                     without NAME prints a report line of 0.50 s
 //   flood             lines of "y" without end
 //   fill PATH         writes PATH until the disk is full, then a report line of 0.50 s
+//   lognormal MEDIAN CV SEED
+//                     the report line of a figure drawn log-normal of that median and
+//                     coefficient of variation, rounded to hundredths as kelbo prints them,
+//                     the same for the same SEED and run
 // Past the script's end, its last line again.
 // With the arguments --linger it is the grandchild; with --gone PID (Windows) it waits up to a
 // minute for the process PID to end: status 0 once it has, 1 if it still runs.
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +57,26 @@ std::string unescaped(const std::string& text)
 void report(const char* fib_arg, const char* repets, const std::string& seconds)
 {
 	std::printf(" %s iteracji fib(%s) trwalo %s sek. \r\n", repets, fib_arg, seconds.c_str());
+}
+
+// SplitMix64: the same numbers on every platform, as no library's distribution promises.
+std::uint64_t mixed(std::uint64_t& state)
+{
+	std::uint64_t z = state += 0x9e3779b97f4a7c15u;
+	z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+	z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+	return z ^ (z >> 31);
+}
+
+// A figure of median MEDIAN whose log is normal with the spread that gives the coefficient of
+// variation CV, drawn by Box and Muller's method from SEED and the run's number.
+double lognormal_figure(double median, double cv, std::uint64_t seed, std::size_t run)
+{
+	std::uint64_t state = seed * 0x100000001b3u + run;
+	const double u1 = (static_cast<double>(mixed(state) >> 11) + 1) / 9007199254740993.0;
+	const double u2 = static_cast<double>(mixed(state) >> 11) / 9007199254740992.0;
+	const double z = std::sqrt(-2 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+	return median * std::exp(std::sqrt(std::log(1 + cv * cv)) * z);
 }
 
 // Starts the grandchild, which inherits the output, and writes its process number down; where
@@ -166,6 +192,14 @@ int main(int argc, char** argv)
 		}
 #endif
 		report(argv[1], argv[2], "0.500000");
+	} else if (verb == "lognormal") {
+		double median = 0, cv = 0;
+		unsigned long long seed = 0;
+		if (std::sscanf(rest.c_str(), "%lf %lf %llu", &median, &cv, &seed) != 3)
+			return 94;
+		char figure[64];
+		std::snprintf(figure, sizeof figure, "%.2f0000", lognormal_figure(median, cv, seed, run));
+		report(argv[1], argv[2], figure);
 	} else if (verb == "flood") {
 		while (std::fputs("y\n", stdout) >= 0) {
 		}
