@@ -277,13 +277,15 @@ python3 - "$work/records" <<-'EOF' && pass "the comparison names alpha and bravo
 	    with open(f"{folder}/comparison.{name}", encoding="utf-8") as f:
 	        return f.read()
 	text = read("txt").splitlines()
-	if not (text and text[0].startswith("against alpha.json, 3 runs of kelbo 30 10") and any(l.startswith("bravo.json: 3 runs") for l in text)):
+	# The records are named by their labels, each before its file.
+	if not (any(l.startswith("against alpha (alpha.json), 3 runs of kelbo 30 10") for l in text)
+	        and any(l.startswith("bravo (bravo.json): 3 runs") for l in text)):
 	    sys.exit(f"comparison.txt: {text}")
-	files = [r["file"] for r in json.loads(read("json"))["records"]]
-	if files != ["alpha.json", "bravo.json"]:
-	    sys.exit(f"comparison.json: the records {files}")
+	records = [(r["label"], r["file"]) for r in json.loads(read("json"))["records"]]
+	if records != [("alpha", "alpha.json"), ("bravo", "bravo.json")]:
+	    sys.exit(f"comparison.json: the records {records}")
 	markdown = read("md")
-	if "alpha.json" not in markdown or "bravo.json" not in markdown:
+	if "alpha (alpha.json)" not in markdown or "bravo (bravo.json)" not in markdown:
 	    sys.exit(f"comparison.md: {markdown}")
 	svg = "".join(ElementTree.fromstring(read("svg")).itertext())
 	if "alpha.json" not in svg or "bravo.json" not in svg:
