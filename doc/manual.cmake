@@ -8,6 +8,8 @@
 # into or under the Debian package's prefix.
 set(KELBO_PACKAGE_DOC_DIR share/doc/kelbo)
 set(KELBO_DEB_PREFIX /usr)
+# The Ansible playbook and its README, on Linux, under the same folders (ansible/packaging.cmake).
+set(KELBO_PLAYBOOK_DIR share/kelbo/ansible)
 # The zip's texts, beside kelbo.exe.
 set(KELBO_ZIP_README README.txt)
 set(KELBO_ZIP_LICENSE LICENSE.txt)
@@ -85,8 +87,20 @@ endfunction()
 set(readme "The README, with the whole advice on comparing machines.")
 # kelbo-sets ships in every package beside kelbo (sets/packaging.cmake).
 set(sets "The program that runs kelbo in sets, records them with the machine's state and\ncompares the records.")
+# The playbook ships beside it on Linux (ansible/packaging.cmake): a Windows machine is no
+# Ansible controller. playbook_files(FOLDER) gives its entries under FOLDER.
+set(playbook "The Ansible playbook that runs kelbo-sets on every machine of an inventory and\ncompares their records.")
+set(playbook_readme "How to run the playbook, its variables, and the same on Windows hosts and on a\nSlurm cluster.")
+function(playbook_files variable folder)
+  set(${variable} ${folder}/kelbo-sets.yml ${playbook} ${folder}/README.md ${playbook_readme} PARENT_SCOPE)
+endfunction()
+set(installed_playbook "")
+if(NOT WIN32)
+  playbook_files(installed_playbook ${CMAKE_INSTALL_DATADIR}/kelbo/ansible)
+endif()
 kelbo_manual(install ".Ic cmake --install\nputs these under the folder it installs into:\n"
   ${CMAKE_INSTALL_BINDIR}/kelbo-sets${CMAKE_EXECUTABLE_SUFFIX} ${sets}
+  ${installed_playbook}
   ${CMAKE_INSTALL_DOCDIR}/README.md ${readme}
   ${CMAKE_INSTALL_DOCDIR}/LICENSE "The licence.")
 set(KELBO_MANUALS install)
@@ -98,13 +112,17 @@ if(WIN32)
     ${KELBO_ZIP_LICENSE} "The licence.")
   list(APPEND KELBO_MANUALS zip)
 else()
+  playbook_files(tarball_playbook ${KELBO_PLAYBOOK_DIR})
   kelbo_manual(tarball "The tarball holds these in the folder that it unpacks into, beside\n.Pa bin/kelbo :\n"
     bin/kelbo-sets ${sets}
+    ${tarball_playbook}
     ${KELBO_PACKAGE_DOC_DIR}/README.md ${readme}
     ${KELBO_PACKAGE_DOC_DIR}/LICENSE "The licence.")
   set(deb_doc_dir ${KELBO_DEB_PREFIX}/${KELBO_PACKAGE_DOC_DIR})
+  playbook_files(deb_playbook ${KELBO_DEB_PREFIX}/${KELBO_PLAYBOOK_DIR})
   kelbo_manual(deb ""
     ${KELBO_DEB_PREFIX}/bin/kelbo-sets ${sets}
+    ${deb_playbook}
     ${deb_doc_dir}/README.md ${readme}
     ${deb_doc_dir}/copyright "The licence, in Debian's format."
     ${deb_doc_dir}/changelog.gz "The changes of each release.")

@@ -42,11 +42,12 @@ package() {
 }
 
 # What the Debian package and the tarball (in its folder FOLDER) hold: the programs, kelbo
-# and kelbo-sets, their manuals and the user's README beside the licence, or Debian's copyright
-# and changelog.
-deb_files="./usr/bin/kelbo ./usr/bin/kelbo-sets ./usr/share/doc/kelbo/README.md ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/share/man/man1/kelbo-sets.1.gz ./usr/share/man/man1/kelbo.1.gz "
+# and kelbo-sets, their manuals, the Ansible playbook with its README, and the user's README
+# beside the licence, or Debian's copyright and changelog.
+playbook_folder=share/kelbo/ansible
+deb_files="./usr/bin/kelbo ./usr/bin/kelbo-sets ./usr/share/doc/kelbo/README.md ./usr/share/doc/kelbo/changelog.gz ./usr/share/doc/kelbo/copyright ./usr/$playbook_folder/README.md ./usr/$playbook_folder/kelbo-sets.yml ./usr/share/man/man1/kelbo-sets.1.gz ./usr/share/man/man1/kelbo.1.gz "
 tarball_files() {
-	echo "./$1/bin/kelbo ./$1/bin/kelbo-sets ./$1/share/doc/kelbo/LICENSE ./$1/share/doc/kelbo/README.md ./$1/share/man/man1/kelbo-sets.1 ./$1/share/man/man1/kelbo.1 "
+	echo "./$1/bin/kelbo ./$1/bin/kelbo-sets ./$1/share/doc/kelbo/LICENSE ./$1/share/doc/kelbo/README.md ./$1/$playbook_folder/README.md ./$1/$playbook_folder/kelbo-sets.yml ./$1/share/man/man1/kelbo-sets.1 ./$1/share/man/man1/kelbo.1 "
 }
 
 # The files of the unpacked package in FOLDER, as the user's documents need them.
@@ -91,13 +92,15 @@ check_texts() {
 }
 
 deb_texts() {
-	check_texts "$(package .deb)" "$unpacked/deb" usr/share/man/man1/kelbo.1.gz usr/share/doc/kelbo/README.md
+	check_texts "$(package .deb)" "$unpacked/deb" usr/share/man/man1/kelbo.1.gz usr/share/doc/kelbo/README.md \
+		"usr/$playbook_folder/README.md"
 }
 
 tarball_texts() {
 	local tarball
 	tarball=$(package .tar.gz)
-	check_texts "$tarball" "$unpacked/opt/${tarball%.tar.gz}" share/man/man1/kelbo.1 share/doc/kelbo/README.md
+	check_texts "$tarball" "$unpacked/opt/${tarball%.tar.gz}" share/man/man1/kelbo.1 share/doc/kelbo/README.md \
+		"$playbook_folder/README.md"
 }
 
 zip_texts() { check_texts "$(package .zip)" "$(zip_folder)" kelbo.txt; }
@@ -202,6 +205,34 @@ tarball_program() {
 	local tarball
 	tarball=$(package .tar.gz)
 	echo "$unpacked/opt/${tarball%.tar.gz}/bin/kelbo"
+}
+
+# The Debian package's playbook passes ansible-lint, warnings included, in its project folder
+# (a copy: the lint keeps files there), and Ansible's syntax check; the tarball's is the same.
+playbook_lint() {
+	local tarball
+	tarball=$(package .tar.gz)
+	need ansible-lint ansible-lint
+	need ansible-playbook ansible-core
+	diff -r "$unpacked/deb/usr/$playbook_folder" "$unpacked/opt/${tarball%.tar.gz}/$playbook_folder" >"$work/diff" ||
+		{ cat "$work/diff"; fail "the tarball's playbook is not the Debian package's"; }
+	cp -R "$unpacked/deb/usr/$playbook_folder" "$work/ansible" || fail "cannot copy the playbook into $work"
+	(cd "$work/ansible" && HOME=$work NO_COLOR=1 ansible-lint --offline --strict -p kelbo-sets.yml) >"$work/lint" 2>&1 ||
+		{ cat "$work/lint"; fail "ansible-lint on the playbook"; }
+	(cd "$work/ansible" && : >ansible.cfg && HOME=$work ANSIBLE_CONFIG=$work/ansible/ansible.cfg \
+		ansible-playbook --syntax-check -i localhost, kelbo-sets.yml) >"$work/syntax" 2>&1 ||
+		{ cat "$work/syntax"; fail "ansible-playbook --syntax-check on the playbook"; }
+	pass "the playbook passes ansible-lint and ansible-playbook --syntax-check, the tarball's the same"
+}
+
+# The Debian package's playbook run against a fleet that the test makes (over ssh, into network
+# namespaces, as root), with the tarball as the release and its kelbo-sets as the controller's.
+fleet() {
+	local tarball
+	tarball=$(package .tar.gz)
+	bash "$(dirname "$0")/../ansible/tests/fleet_test.sh" "$unpacked/deb/usr/$playbook_folder/kelbo-sets.yml" \
+		"$dist/$tarball" "$(tarball_program)-sets"
+	exit
 }
 
 # The report of `PROGRAM 20 3`, run under the emulator KELBO_EMULATOR if any from the folder

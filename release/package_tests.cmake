@@ -137,6 +137,10 @@ if(KELBO_DEB_ARCH STREQUAL machine)
   package_cases(tarball tarball)
   package_test(tarball.tz_zone_file tz_zone_file)
   package_test(tarball.localtime localtime)
+  # The playbook as shipped, linted, and run by Ansible against a fleet of the check's own,
+  # the tarball its release, the tarball's kelbo-sets the controller's.
+  package_test(playbook_lint playbook_lint)
+  package_test(fleet fleet)
   return()
 endif()
 

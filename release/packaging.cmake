@@ -147,6 +147,8 @@ else()
     # What the build record lists for them, since no package of the system's brought them.
     set(KELBO_DEB_LIBRARIES_RECORD ${deb_libraries}/packages)
   endif()
+  # The playbook (ansible/) is run by Ansible, which kelbo itself needs not.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS ansible-core)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # No Homepage and no Bugs field: kelbo has no place of publication yet, and the maintainer,
@@ -160,12 +162,14 @@ hundredths of a second and prints one report line. Every call of the
 recursion is real work, so the figure measures how fast a machine runs a
 full tree of function calls, and machines can be compared by it.
 kelbo-sets, beside it, runs kelbo in sets pinned to one core, records each
-set with the machine's state and compares records with a verdict.
+set with the machine's state and compares records with a verdict; an
+Ansible playbook runs it on every machine of an inventory.
 .
 kelbo has no place of publication yet: no web page, no address for bugs.")
 endif()
 
 include(${CMAKE_SOURCE_DIR}/sets/packaging.cmake)
+include(${CMAKE_SOURCE_DIR}/ansible/packaging.cmake)
 
 set(CPACK_PACKAGE_NAME kelbo)
 set(CPACK_PACKAGE_VENDOR "the kelbo authors")
