@@ -1,6 +1,10 @@
 #include "results.h"
 
+#include <algorithm>
+#include <map>
+#include <numeric>
 #include <stdexcept>
+#include <tuple>
 
 #include "core_choice.h"
 #include "escaped_text.h"
@@ -158,7 +162,48 @@ comparison_result compare_records(const std::vector<named_record>& records)
 				one.not_quiet.push_back(k);
 		c.comparisons.push_back(one);
 	}
+	c.by_speed.resize(c.records.size());
+	std::iota(c.by_speed.begin(), c.by_speed.end(), std::size_t{0});
+	const auto ratio = [&](std::size_t k) { return k == 0 ? 1.0 : c.comparisons[k - 1].speeds.ratio; };
+	std::stable_sort(c.by_speed.begin(), c.by_speed.end(), [&](std::size_t x, std::size_t y) { return ratio(x) > ratio(y); });
 	return c;
+}
+
+const record_comparison* comparison_of(const comparison_result& c, std::size_t record)
+{
+	return record == 0 ? nullptr : &c.comparisons[record - 1];
+}
+
+std::vector<grouped_note> grouped_notes(const comparison_result& c)
+{
+	std::vector<grouped_note> groups;
+	// A note's kind and what it says of its record, to the group that says it.
+	std::map<std::tuple<note_kind, std::string, std::vector<std::string>>, std::size_t> group_of;
+	for (const comparison_note& n : c.notes) {
+		const record_summary& r = c.records[n.record];
+		std::string detail;
+		std::vector<std::string> words;
+		if (n.kind == note_kind::other_program)
+			detail = r.ran.sha256;
+		else if (n.kind == note_kind::other_launcher)
+			words = r.launcher;
+		else if (n.kind == note_kind::other_core_kind)
+			detail = r.core_kind.value_or("");
+		const auto [at, added] = group_of.try_emplace({n.kind, detail, words}, groups.size());
+		if (added)
+			groups.push_back({n.kind, {}, n.against});
+		groups[at->second].records.push_back(n.record);
+	}
+	return groups;
+}
+
+std::vector<std::size_t> not_quiet_records(const comparison_result& c)
+{
+	std::vector<std::size_t> not_quiet;
+	for (std::size_t k = 0; k < c.records.size(); ++k)
+		if (c.records[k].quiet != true)
+			not_quiet.push_back(k);
+	return not_quiet;
 }
 
 group_result compare_groups_of_records(const std::vector<named_record>& a, const std::vector<named_record>& b)

@@ -1643,9 +1643,10 @@ def compare_near_a_ratio_of_one():
     base_record(A, "a.json")
     base_record([round(s / 1.032, 2) for s in A], "b.json")
     base_record([round(s / 1.03, 2) for s in A], "c.json")
-    status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
     expect(status == 0 and "\n  b.json is 1.032\u00d7 faster than a.json (95 % CI 1.005\u20131.062)\n" in out, out)
-    expect("c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
+    status, out, err = kelbo_sets("compare", "a.json", "c.json")
+    expect(status == 0 and "c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
     expect(out.endswith("\n  no difference shown: the sets overlap\n"), out)
     # Slower: the inverted interval's lower end, 1.0047, takes the third decimal too.
     status, out, err = kelbo_sets("compare", "b.json", "a.json")
@@ -1687,9 +1688,10 @@ def compare_shows_no_difference_on_the_same_figures():
     base_record(A, "a.json")
     base_record(list(reversed(A)), "b.json")
     base_record(A[:6], "c.json")
-    status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
-    expect(status == 0 and out.count("\n  no difference shown: the sets overlap\n") == 2, out)
-    expect("ratio 1.000" in out, out)
+    for other in ("b.json", "c.json"):
+        status, out, err = kelbo_sets("compare", "a.json", other)
+        expect(status == 0 and out.count("\n  no difference shown: the sets overlap\n") == 1, f"{other}: {out}")
+        expect(other != "b.json" or "ratio 1.000" in out, f"{other}: {out}")
 
 
 def scaled(factor):
@@ -2387,7 +2389,7 @@ LONG_PROCESSOR = "Intel(R) Core(TM) i9-14900KS Extreme Edition Processor at 6.20
 STOPPED = "run 4: kelbo exited with status 3, after printing nothing"
 SLOW = [2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41]
 HUNDRED = [round(2.3 + 0.01 * (i % 7), 2) for i in range(100)]
-# name: (the command, its records: name, figures, changes; the caption's verdicts, or their number)
+# name: (the command, its records: name, figures, changes; the verdicts, in the caption, or of a fleet under its records)
 PICTURES = {
     "one_record": ("show", [("a.json", A, {})], []),
     "two_records": ("compare", [("a.json", A, {}), ("b.json", [round(s / 1.25, 2) for s in A], {})],
@@ -2403,7 +2405,12 @@ PICTURES = {
         ("slow-run.json", SLOW, {"warnings": ["outliers above the quartiles"]}),
         ("hundred-runs.json", HUNDRED, {"launcher": ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]}),
         ("a-record-whose-file-has-a-long-name-beside-the-others.json", A, {}),
-    ], 5),
+    ], ["no difference shown", "no difference shown", "1.11\u00d7 slower", "1.15\u00d7 slower", "1.16\u00d7 slower"]),
+}
+# A fleet's picture, its records fastest first, those of an equal speed in the command line's order
+PICTURED_ORDER = {
+    "many_records": ["a.json", "long-processor.json", "a-record-whose-file-has-a-long-name-beside-the-others.json",
+                     "hundred-runs.json", "stopped.json", "slow-run.json"],
 }
 
 
@@ -2427,10 +2434,11 @@ def svg_tells_the_story():
         expect_fits(root, name)
         expect_round_ticks(root, [s for _, figures, _ in records for s in figures], name)
         said = [t.text for t in classed(root, "text", "verdict")]
-        expect(said == verdicts if isinstance(verdicts, list) else
-               len(said) == verdicts and all("95 % CI" in v and "; p = " in v for v in said), f"{name}: caption {said}")
+        expect(said == verdicts, f"{name}: verdicts {said}")
         groups = classed(root, "g", "record")
         expect(len(groups) == len(records), f"{name}: {len(groups)} records pictured")
+        if name in PICTURED_ORDER:
+            records = sorted(records, key=lambda x: PICTURED_ORDER[name].index(x[0]))
         for group, (file, figures, changes) in zip(groups, records):
             what = f"{name}: {file}"
             r = made[file]
