@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <set>
 #include <stdexcept>
-#include <tuple>
 
 #include "core_choice.h"
 #include "escaped_text.h"
@@ -177,22 +177,19 @@ const record_comparison* comparison_of(const comparison_result& c, std::size_t r
 std::vector<grouped_note> grouped_notes(const comparison_result& c)
 {
 	std::vector<grouped_note> groups;
-	// A note's kind and what it says of its record, to the group that says it.
-	std::map<std::tuple<note_kind, std::string, std::vector<std::string>>, std::size_t> group_of;
+	std::map<note_kind, std::size_t> group_of;
+	// What each group's records ran, under what, on what kind of core: how many are alike.
+	std::map<note_kind, std::set<std::pair<std::string, std::vector<std::string>>>> told;
 	for (const comparison_note& n : c.notes) {
 		const record_summary& r = c.records[n.record];
-		std::string detail;
-		std::vector<std::string> words;
-		if (n.kind == note_kind::other_program)
-			detail = r.ran.sha256;
-		else if (n.kind == note_kind::other_launcher)
-			words = r.launcher;
-		else if (n.kind == note_kind::other_core_kind)
-			detail = r.core_kind.value_or("");
-		const auto [at, added] = group_of.try_emplace({n.kind, detail, words}, groups.size());
+		const auto [at, added] = group_of.try_emplace(n.kind, groups.size());
 		if (added)
-			groups.push_back({n.kind, {}, n.against});
+			groups.push_back({n.kind, {}, n.against, 0});
 		groups[at->second].records.push_back(n.record);
+		auto& seen = told[n.kind];
+		seen.insert({n.kind == note_kind::other_program ? r.ran.sha256 : n.kind == note_kind::other_core_kind ? r.core_kind.value_or("") : "",
+		             n.kind == note_kind::other_launcher ? r.launcher : std::vector<std::string>{}});
+		groups[at->second].unlike = seen.size();
 	}
 	return groups;
 }

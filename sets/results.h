@@ -116,14 +116,14 @@ inline bool is_fleet(const comparison_result& c)
 // The comparison of records[record] against the first; none for the first itself.
 const record_comparison* comparison_of(const comparison_result& c, std::size_t record);
 
-// The notes of a fleet of one kind that say the same of their records, together: those of
-// another program, by its SHA-256; of another launcher, by its words; of another kind of core,
-// by that kind; every record of the same machine; every incomplete one. In the order of the
-// notes, the records in order within each.
+// The notes of a fleet of one kind together, in the order of the notes, the records in order
+// within each; with how many unlike programs (by their SHA-256), launchers or kinds of core
+// their records ran.
 struct grouped_note {
 	note_kind kind = note_kind::incomplete;
 	std::vector<std::size_t> records;
 	std::size_t against = 0;
+	std::size_t unlike = 1;
 };
 
 std::vector<grouped_note> grouped_notes(const comparison_result& c);

@@ -260,9 +260,11 @@ std::vector<const run_result*> pictured(const record_summary& s)
 }
 
 // SIDES, where given, says above each record which side of a comparison of groups it is on;
-// VERDICTS, where given, the lines of each record's verdict, below its name.
+// VERDICTS, where given, the lines of each record's verdict, below its name; AXIS_RIGHT, the
+// seconds at the right end too, for a picture wider than a screen.
 std::string picture(const std::vector<record_summary>& records, const std::vector<line>& caption,
-                    const std::vector<std::string>& sides = {}, const std::vector<std::vector<line>>& verdicts = {})
+                    const std::vector<std::string>& sides = {}, const std::vector<std::vector<line>>& verdicts = {},
+                    bool axis_right = false)
 {
 	double low = INFINITY, high = -INFINITY;
 	for (const record_summary& s : records)
@@ -310,7 +312,7 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 			w += (need - gutter - content) / static_cast<double>(widths.size());
 		content = need - gutter;
 	}
-	const double width = margin + gutter + content + margin, room = gutter + content;
+	const double width = margin + gutter + content + (axis_right ? gutter : 0) + margin, room = gutter + content;
 	std::vector<line> caption_lines;
 	for (const line& l : caption)
 		for (const std::string& t : l.wraps ? wrapped_to(l.text, l.size, room) : std::vector<std::string>{l.text}) {
@@ -342,6 +344,8 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 		body << "<line x1=\"" << at(left - 5) << "\" x2=\"" << at(left + content) << "\" y1=\"" << at(v) << "\" y2=\""
 		     << at(v) << "\" stroke=\"#ddd\"/>\n"
 		     << text_element(left - 8, v + 4, "end", line(ticks[i], text_size, "#000", "tick"));
+		if (axis_right)
+			body << text_element(left + content + 8, v + 4, "start", line(ticks[i], text_size, "#000", "tick-right"));
 	}
 	body << "</g>\n";
 	double x0 = left, labels_bottom = bottom;
@@ -457,10 +461,10 @@ std::string fleet_svg_text(const comparison_result& c)
 		const char* fill = one->said.way == verdict_way::faster ? "#275" : one->said.way == verdict_way::slower ? "#a31" : "#000";
 		const speed_comparison& s = one->speeds;
 		verdicts.push_back({bold(line(fleet_verdict_text(c, k), text_size, fill, "verdict")),
-		                    line("ratio " + fixed_text(s.ratio, 3) + ", 95 % CI " + interval_text(s) + "; p = " + p_text(s.test.p),
-		                         small_size, "#444", "ratio")});
+		                    line("ratio " + fixed_text(s.ratio, 3) + ", 95 % CI " + interval_text(s), small_size, "#444", "ratio"),
+		                    line("p = " + p_text(s.test.p), small_size, "#444", "p")});
 	}
-	return picture(records, caption, {}, verdicts);
+	return picture(records, caption, {}, verdicts, true);
 }
 
 }  // namespace

@@ -229,20 +229,24 @@ std::string grouped_note_text(const grouped_note& g, const std::vector<record_su
 	const std::string who = names_in_words(names, true);
 	// The records of a group say the same: the first of them speaks for all.
 	const record_summary &first = records[g.against], &r = records[g.records.front()];
+	const bool alike = g.unlike == 1;
+	const std::string unlike = std::to_string(g.unlike);
 	switch (g.kind) {
 	case note_kind::other_program:
-		return who + " ran another program than " + first.name + " (SHA-256 " + r.ran.sha256.substr(0, 12) +
-		       "... against " + first.ran.sha256.substr(0, 12) +
+		return who + (alike ? " ran another program than " : " ran other programs than ") + first.name + " (" +
+		       (alike ? "SHA-256 " + r.ran.sha256.substr(0, 12) + "..." : unlike + " programs by their SHA-256") +
+		       " against " + first.ran.sha256.substr(0, 12) +
 		       "...): records of different programs compare the programs as much as the machines";
 	case note_kind::other_launcher:
-		return who + " ran under " + launcher_text(r.launcher) + ", " + first.name + " under " +
-		       launcher_text(first.launcher) + ": records of different launchers compare the launchers as much as the machines";
+		return who + " ran under " + (alike ? launcher_text(r.launcher) : unlike + " other launchers") + ", " + first.name +
+		       " under " + launcher_text(first.launcher) +
+		       ": records of different launchers compare the launchers as much as the machines";
 	case note_kind::same_machine:
 		return who + " name the same machine and program as " + first.name +
 		       ": a difference between them is the machine's own drift between the sets";
 	case note_kind::other_core_kind:
-		return who + " ran on a core of another kind than " + first.name + " (" + r.core_kind.value_or("") +
-		       ", against " + first.core_kind.value_or("") +
+		return who + (alike ? " ran on a core of another kind than " : " ran on cores of other kinds than ") + first.name +
+		       " (" + (alike ? r.core_kind.value_or("") : unlike + " kinds") + ", against " + first.core_kind.value_or("") +
 		       "): records of different kinds of core compare the kinds as much as the machines";
 	case note_kind::incomplete:
 	case note_kind::other_side_machine:
