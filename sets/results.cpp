@@ -187,8 +187,10 @@ std::vector<grouped_note> grouped_notes(const comparison_result& c)
 			groups.push_back({n.kind, {}, n.against, 0});
 		groups[at->second].records.push_back(n.record);
 		auto& seen = told[n.kind];
-		seen.insert({n.kind == note_kind::other_program ? r.ran.sha256 : n.kind == note_kind::other_core_kind ? r.core_kind.value_or("") : "",
-		             n.kind == note_kind::other_launcher ? r.launcher : std::vector<std::string>{}});
+		const std::string what = n.kind == note_kind::other_program     ? r.ran.sha256
+		                         : n.kind == note_kind::other_core_kind ? r.core_kind.value_or("")
+		                                                                : "";
+		seen.insert({what, n.kind == note_kind::other_launcher ? r.launcher : std::vector<std::string>{}});
 		groups[at->second].unlike = seen.size();
 	}
 	return groups;

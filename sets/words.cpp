@@ -93,11 +93,17 @@ std::string p_method_text(const speed_comparison& c)
 
 namespace {
 
-// "is 1.25× faster than", with the ratio and the interval: a lower end that rounds to 1.00
-// takes a third decimal, which shows it is not 1.
+// A verdict's decimals: a lower end that rounds to 1.00 takes a third decimal, which shows it
+// is not 1.
+int verdict_decimals(const verdict& v)
+{
+	return fixed_text(v.lower, 2) == "1.00" ? 3 : 2;
+}
+
+// "is 1.25× faster than", with the ratio and the interval.
 std::string way_text(const verdict& v, const std::string& verb, const std::string& against)
 {
-	const int d = fixed_text(v.lower, 2) == "1.00" ? 3 : 2;
+	const int d = verdict_decimals(v);
 	return verb + " " + fixed_text(v.ratio, d) + "\u00d7 " + (v.way == verdict_way::faster ? "faster" : "slower") +
 	       " than " + against + " (95 % CI " + ends_text(v.lower, v.upper, d, true) + ")";
 }
@@ -280,8 +286,7 @@ std::string fleet_verdict_text(const comparison_result& c, std::size_t record)
 	case verdict_way::slower:
 		break;
 	}
-	const int d = fixed_text(v.lower, 2) == "1.00" ? 3 : 2;
-	return fixed_text(v.ratio, d) + "\u00d7 " + (v.way == verdict_way::faster ? "faster" : "slower");
+	return fixed_text(v.ratio, verdict_decimals(v)) + "\u00d7 " + (v.way == verdict_way::faster ? "faster" : "slower");
 }
 
 std::string note_text(const comparison_note& n, const std::vector<record_summary>& records)
