@@ -359,16 +359,76 @@ std::vector<json> notes_of(const std::vector<comparison_note>& notes, const std:
 
 }  // namespace
 
+namespace {
+
+// A fleet's table: a row a record, fastest first.
+json by_speed_json(const comparison_result& c)
+{
+	std::vector<json> rows;
+	for (std::size_t k : c.by_speed) {
+		const record_summary& r = c.records[k];
+		const record_comparison* one = comparison_of(c, k);
+		rows.push_back(object({
+		    {"record", string(r.file)},
+		    {"label", r.label ? string(*r.label) : null_value()},
+		    {"baseline", boolean(!one)},
+		    {"runs", whole(static_cast<std::uint64_t>(r.figures.runs))},
+		    {"median", number(r.figures.median)},
+		    {"ratio", one ? number(one->speeds.ratio) : literal("1")},
+		    {"interval", one ? interval_json(one->speeds.interval) : null_value()},
+		    {"verdict", string(one ? verdict_word(one->said.way) : "baseline")},
+		    {"verdict_text", string(fleet_verdict_text(c, k))},
+		    {"state", string(state_word(r.state_of_set.state))},
+		    {"machine", string(machine_text(r.on))},
+		}));
+	}
+	return list(std::move(rows));
+}
+
+// A fleet's notes as its table's text groups them.
+json grouped_notes_json(const comparison_result& c)
+{
+	std::vector<json> items;
+	for (const grouped_note& g : grouped_notes(c)) {
+		std::vector<json> files;
+		for (std::size_t k : g.records)
+			files.push_back(string(c.records[k].file));
+		items.push_back(object({
+		    {"kind", string(note_word(g.kind))},
+		    {"records", list(std::move(files))},
+		    {"against", string(c.records[g.against].file)},
+		    {"text", string(grouped_note_text(g, c.records))},
+		}));
+	}
+	return list(std::move(items));
+}
+
+}  // namespace
+
 std::string comparison_json(const comparison_result& c)
 {
 	std::vector<json> comparisons;
 	for (const record_comparison& one : c.comparisons)
 		comparisons.push_back(comparison_json_of(one, c));
-	return document("kelbo-sets comparison", {
-	                                             {"records", list(summaries_of(c.records))},
-	                                             {"notes", list(notes_of(c.notes, c.records))},
-	                                             {"comparisons", list(std::move(comparisons))},
-	                                         });
+	std::vector<std::pair<std::string, json>> members = {
+	    {"records", list(summaries_of(c.records))},
+	    {"notes", list(notes_of(c.notes, c.records))},
+	    {"comparisons", list(std::move(comparisons))},
+	};
+	if (is_fleet(c)) {
+		const std::vector<std::size_t> not_quiet = not_quiet_records(c);
+		json caveat = null_value();
+		if (!not_quiet.empty()) {
+			std::vector<json> files;
+			for (std::size_t k : not_quiet)
+				files.push_back(string(c.records[k].file));
+			caveat = object({{"records", list(std::move(files))}, {"text", string(fleet_caveat_text(c))}});
+		}
+		members.push_back({"by_speed", by_speed_json(c)});
+		members.push_back({"grouped_notes", grouped_notes_json(c)});
+		members.push_back({"caveat", caveat});
+	}
+	return document("kelbo-sets comparison", std::move(members));
 }
 
 std::string group_json(const group_result& g)

@@ -18,6 +18,34 @@ std::string core_cell(const record_summary& s)
 	return std::to_string(s.cpu) + (s.core_kind ? ": " + *s.core_kind : "");
 }
 
+// A fleet's table, fastest first, its notes and caveat below it as a list, after the blank line
+// that ends the table.
+void write_fleet_markdown(const comparison_result& c, std::ostream& out)
+{
+	out << escaped(fleet_head_text(c)) << "\n\n"
+	    << "| record | runs | median (s) | ratio | 95 % CI | verdict | state | machine |\n"
+	    << "|---|---:|---:|---:|---|---|---|---|\n";
+	for (std::size_t k : c.by_speed) {
+		const record_summary& r = c.records[k];
+		const record_comparison* one = comparison_of(c, k);
+		const std::string machine =
+		    machine_text(r.on) + (r.launcher.empty() ? "" : ", under " + launcher_words(r.launcher));
+		out << "| " << cell(r.name) << (r.complete ? "" : " (incomplete)") << " | " << r.figures.runs << " | "
+		    << fixed_text(r.figures.median, 2) << " | " << (one ? fixed_text(one->speeds.ratio, 3) : "1") << " | "
+		    << (one ? interval_text(one->speeds) : "") << " | " << fleet_verdict_text(c, k) << " | " << state_word(r)
+		    << " | " << cell(machine) << " |\n";
+	}
+	std::vector<std::string> below;
+	for (const grouped_note& g : grouped_notes(c))
+		below.push_back("note: " + grouped_note_text(g, c.records));
+	if (const std::string caveat = fleet_caveat_text(c); !caveat.empty())
+		below.push_back("caveat: " + caveat);
+	if (!below.empty())
+		out << "\n";
+	for (const std::string& line : below)
+		out << "- " << escaped(line) << "\n";
+}
+
 }  // namespace
 
 void write_summaries_markdown(const std::vector<record_summary>& summaries, std::ostream& out)
@@ -37,6 +65,8 @@ void write_summaries_markdown(const std::vector<record_summary>& summaries, std:
 
 void write_comparison_markdown(const comparison_result& c, std::ostream& out)
 {
+	if (is_fleet(c))
+		return write_fleet_markdown(c, out);
 	for (const comparison_note& n : c.notes)
 		out << "note: " << escaped(note_text(n, c.records)) << "\n";
 	const record_summary& a = c.records.front();

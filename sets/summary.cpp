@@ -1,9 +1,53 @@
 #include "summary.h"
 
+#include <algorithm>
+#include <array>
+
 #include "escaped_text.h"
 #include "words.h"
 
 namespace kelbo_sets {
+
+namespace {
+
+// A fleet's table: a row a record, fastest first, each cell as printed (escaped), the columns
+// aligned by characters; the numbers right, the words left, the machine last, as long as it is.
+void write_fleet_text(const comparison_result& c, std::ostream& out)
+{
+	out << escaped(fleet_head_text(c)) << "\n";
+	constexpr std::size_t columns = 8;
+	using row = std::array<std::string, columns>;
+	constexpr std::array<bool, columns> right = {false, true, true, true, false, false, false, false};
+	std::vector<row> rows = {{"record", "runs", "median", "ratio", "95 % CI", "verdict", "state", "machine"}};
+	for (std::size_t k : c.by_speed) {
+		const record_summary& r = c.records[k];
+		const record_comparison* one = comparison_of(c, k);
+		rows.push_back({escaped(r.name) + (r.complete ? "" : " (incomplete)"), std::to_string(r.figures.runs),
+		                fixed_text(r.figures.median, 2) + " s", one ? fixed_text(one->speeds.ratio, 3) : "1",
+		                one ? interval_text(one->speeds) : "", fleet_verdict_text(c, k), state_word(r),
+		                escaped(machine_text(r.on) + (r.launcher.empty() ? "" : ", under " + launcher_words(r.launcher)))});
+	}
+	// Escaped text is UTF-8: its characters are counted, not its bytes.
+	const auto width = [](const std::string& cell) { return utf8_characters(cell).value_or(cell.size()); };
+	std::array<std::size_t, columns> widths{};
+	for (const row& r : rows)
+		for (std::size_t i = 0; i < columns; ++i)
+			widths[i] = std::max(widths[i], width(r[i]));
+	for (const row& r : rows) {
+		std::string line;
+		for (std::size_t i = 0; i < columns; ++i) {
+			const std::string pad(widths[i] - width(r[i]), ' ');
+			line += (i == 0 ? "" : "  ") + (right[i] ? pad + r[i] : i + 1 < columns ? r[i] + pad : r[i]);
+		}
+		out << line << "\n";
+	}
+	for (const grouped_note& g : grouped_notes(c))
+		out << "note: " << escaped(grouped_note_text(g, c.records)) << "\n";
+	if (const std::string caveat = fleet_caveat_text(c); !caveat.empty())
+		out << "caveat: " << escaped(caveat) << "\n";
+}
+
+}  // namespace
 
 void write_summaries_text(const std::vector<record_summary>& summaries, std::ostream& out)
 {
@@ -42,6 +86,8 @@ void write_summaries_text(const std::vector<record_summary>& summaries, std::ost
 
 void write_comparison_text(const comparison_result& c, std::ostream& out)
 {
+	if (is_fleet(c))
+		return write_fleet_text(c, out);
 	for (const comparison_note& n : c.notes)
 		out << "note: " << escaped(note_text(n, c.records)) << "\n";
 	const record_summary& a = c.records.front();

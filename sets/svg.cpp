@@ -259,9 +259,12 @@ std::vector<const run_result*> pictured(const record_summary& s)
 	return runs;
 }
 
-// SIDES, where given, says above each record which side of a comparison of groups it is on.
+// SIDES, where given, says above each record which side of a comparison of groups it is on;
+// VERDICTS, where given, the lines of each record's verdict, below its name; AXIS_RIGHT, the
+// seconds at the right end too, for a picture wider than a screen.
 std::string picture(const std::vector<record_summary>& records, const std::vector<line>& caption,
-                    const std::vector<std::string>& sides = {})
+                    const std::vector<std::string>& sides = {}, const std::vector<std::vector<line>>& verdicts = {},
+                    bool axis_right = false)
 {
 	double low = INFINITY, high = -INFINITY;
 	for (const record_summary& s : records)
@@ -284,6 +287,8 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 	for (std::size_t k = 0; k < records.size(); ++k) {
 		const record_summary& s = records[k];
 		labels.push_back(labels_of(s));
+		if (k < verdicts.size())
+			labels.back().insert(labels.back().begin() + (s.label ? 2 : 1), verdicts[k].begin(), verdicts[k].end());
 		if (k < sides.size())
 			labels.back().insert(labels.back().begin(), bold(line(sides[k], small_size, "#000", "side")));
 		double w = std::max(least_column, std::min(600.0, 8.0 * static_cast<double>(pictured(s).size())));
@@ -307,7 +312,7 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 			w += (need - gutter - content) / static_cast<double>(widths.size());
 		content = need - gutter;
 	}
-	const double width = margin + gutter + content + margin, room = gutter + content;
+	const double width = margin + gutter + content + (axis_right ? gutter : 0) + margin, room = gutter + content;
 	std::vector<line> caption_lines;
 	for (const line& l : caption)
 		for (const std::string& t : l.wraps ? wrapped_to(l.text, l.size, room) : std::vector<std::string>{l.text}) {
@@ -339,6 +344,8 @@ std::string picture(const std::vector<record_summary>& records, const std::vecto
 		body << "<line x1=\"" << at(left - 5) << "\" x2=\"" << at(left + content) << "\" y1=\"" << at(v) << "\" y2=\""
 		     << at(v) << "\" stroke=\"#ddd\"/>\n"
 		     << text_element(left - 8, v + 4, "end", line(ticks[i], text_size, "#000", "tick"));
+		if (axis_right)
+			body << text_element(left + content + 8, v + 4, "start", line(ticks[i], text_size, "#000", "tick-right"));
 	}
 	body << "</g>\n";
 	double x0 = left, labels_bottom = bottom;
@@ -431,8 +438,41 @@ std::string svg_text(const std::vector<record_summary>& records)
 	return picture(records, {});
 }
 
+namespace {
+
+// A fleet's picture: its records fastest first, each with its verdict below its name, and the
+// notes and the caveat grouped in the caption, as the table has them.
+std::string fleet_svg_text(const comparison_result& c)
+{
+	std::vector<line> caption = {wrapping(line(fleet_head_text(c), text_size, "#000", "fleet"))};
+	for (const grouped_note& g : grouped_notes(c))
+		caption.push_back(wrapping(line("note: " + grouped_note_text(g, c.records), small_size, "#444", "note")));
+	if (const std::string caveat = fleet_caveat_text(c); !caveat.empty())
+		caption.push_back(wrapping(line(caveat, small_size, "#a31", "caveat")));
+	std::vector<record_summary> records;
+	std::vector<std::vector<line>> verdicts;
+	for (std::size_t k : c.by_speed) {
+		records.push_back(c.records[k]);
+		const record_comparison* one = comparison_of(c, k);
+		if (!one) {
+			verdicts.push_back({bold(line(fleet_verdict_text(c, k), text_size, "#000", "baseline"))});
+			continue;
+		}
+		const char* fill = one->said.way == verdict_way::faster ? "#275" : one->said.way == verdict_way::slower ? "#a31" : "#000";
+		const speed_comparison& s = one->speeds;
+		verdicts.push_back({bold(line(fleet_verdict_text(c, k), text_size, fill, "verdict")),
+		                    line("ratio " + fixed_text(s.ratio, 3) + ", 95 % CI " + interval_text(s), small_size, "#444", "ratio"),
+		                    line("p = " + p_text(s.test.p), small_size, "#444", "p")});
+	}
+	return picture(records, caption, {}, verdicts, true);
+}
+
+}  // namespace
+
 std::string svg_text(const comparison_result& c)
 {
+	if (is_fleet(c))
+		return fleet_svg_text(c);
 	std::vector<line> caption;
 	for (const record_comparison& one : c.comparisons) {
 		const speed_comparison& s = one.speeds;

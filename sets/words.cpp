@@ -93,11 +93,17 @@ std::string p_method_text(const speed_comparison& c)
 
 namespace {
 
-// "is 1.25× faster than", with the ratio and the interval: a lower end that rounds to 1.00
-// takes a third decimal, which shows it is not 1.
+// A verdict's decimals: a lower end that rounds to 1.00 takes a third decimal, which shows it
+// is not 1.
+int verdict_decimals(const verdict& v)
+{
+	return fixed_text(v.lower, 2) == "1.00" ? 3 : 2;
+}
+
+// "is 1.25× faster than", with the ratio and the interval.
 std::string way_text(const verdict& v, const std::string& verb, const std::string& against)
 {
-	const int d = fixed_text(v.lower, 2) == "1.00" ? 3 : 2;
+	const int d = verdict_decimals(v);
 	return verb + " " + fixed_text(v.ratio, d) + "\u00d7 " + (v.way == verdict_way::faster ? "faster" : "slower") +
 	       " than " + against + " (95 % CI " + ends_text(v.lower, v.upper, d, true) + ")";
 }
@@ -149,36 +155,138 @@ std::string verdict_text(const group_result& g)
 	           : "no difference shown: the difference is within the spread between each side's own sets";
 }
 
-std::string caveat_text(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records)
+namespace {
+
+// NAMES in one text, "a.json, b.json and c.json"; where ABRIDGED, more than names_in_full of
+// them as the first two and how many more: "a.json, b.json and 997 more".
+std::string names_in_words(const std::vector<std::string>& names, bool abridged)
 {
-	// Each disturbed record with its causes; the records of unknown state together where they
-	// are unknown for one reason.
-	std::vector<std::pair<std::vector<std::string>, std::string>> parts;  // the records, and what follows their names
+	const std::size_t shown = abridged && names.size() > names_in_full ? 2 : names.size();
+	std::string text;
+	for (std::size_t i = 0; i < shown; ++i)
+		text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+	if (shown < names.size())
+		text += " and " + std::to_string(names.size() - shown) + " more";
+	return text;
+}
+
+// What follows the caveat's colon. Each disturbed record with its causes; the records of
+// unknown state together where they are unknown for one reason. Of a fleet, the disturbed
+// records together where more than names_in_full of them were, and every list abridged.
+std::string caveat_parts(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records, bool fleet)
+{
+	const auto disturbed = [&](std::size_t k) { return records[k].state_of_set.state == quietness::disturbed; };
+	const bool disturbed_together =
+	    fleet && static_cast<std::size_t>(std::count_if(not_quiet.begin(), not_quiet.end(), disturbed)) > names_in_full;
+	struct part {
+		std::vector<std::string> names;
+		std::string what;  // what follows their names
+		bool was_disturbed = false;
+	};
+	std::vector<part> parts;
 	for (std::size_t k : not_quiet) {
 		const record_summary& r = records[k];
-		if (r.state_of_set.state == quietness::disturbed) {
-			std::string causes;
+		std::string what;
+		if (disturbed(k) && disturbed_together)
+			what = " disturbed (show says by what)";
+		else if (disturbed(k)) {
 			for (const disturbance& d : r.state_of_set.disturbances)
-				causes += (causes.empty() ? "" : " and ") + disturbance_text(d);
-			parts.push_back({{r.name}, " disturbed by " + causes});
+				what += (what.empty() ? " disturbed by " : " and ") + disturbance_text(d);
+			parts.push_back({{r.name}, what, true});
 			continue;
-		}
-		const std::string why = " not known to be quiet: " + r.state_of_set.unknown_because;
-		const auto same = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.second == why; });
+		} else
+			what = " not known to be quiet: " + r.state_of_set.unknown_because;
+		// The parts of records together are few: one of the disturbed, and one a reason for unknown.
+		const auto same = std::find_if(parts.begin(), parts.end(), [&](const part& p) { return p.what == what; });
 		if (same != parts.end())
-			same->first.push_back(r.name);
+			same->names.push_back(r.name);
 		else
-			parts.push_back({{r.name}, why});
+			parts.push_back({{r.name}, what, disturbed(k)});
 	}
 	std::string text;
-	for (const auto& [names, what] : parts) {
-		std::string who;
-		for (std::size_t i = 0; i < names.size(); ++i)
-			who += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-		const char* verb = what.starts_with(" disturbed") ? " was" : names.size() == 1 ? " is" : " are";
-		text += (text.empty() ? "" : "; ") + who + verb + what;
+	for (const part& p : parts) {
+		const char* verb = p.names.size() == 1 ? (p.was_disturbed ? " was" : " is") : (p.was_disturbed ? " were" : " are");
+		text += (text.empty() ? "" : "; ") + names_in_words(p.names, fleet) + verb + p.what;
 	}
-	return text.empty() ? "" : "the verdict holds only as far as the machines were quiet: " + text;
+	return text;
+}
+
+}  // namespace
+
+std::string caveat_text(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records)
+{
+	const std::string parts = caveat_parts(not_quiet, records, false);
+	return parts.empty() ? "" : "the verdict holds only as far as the machines were quiet: " + parts;
+}
+
+std::string fleet_caveat_text(const comparison_result& c)
+{
+	const std::string parts = caveat_parts(not_quiet_records(c), c.records, true);
+	return parts.empty() ? "" : "the verdicts hold only as far as the machines were quiet: " + parts;
+}
+
+std::string grouped_note_text(const grouped_note& g, const std::vector<record_summary>& records)
+{
+	if (g.records.size() == 1)
+		return note_text({g.kind, g.records.front(), g.against}, records);
+	std::vector<std::string> names;
+	for (std::size_t k : g.records)
+		names.push_back(records[k].name);
+	const std::string who = names_in_words(names, true);
+	// The records of a group say the same: the first of them speaks for all.
+	const record_summary &first = records[g.against], &r = records[g.records.front()];
+	const bool alike = g.unlike == 1;
+	const std::string unlike = std::to_string(g.unlike);
+	switch (g.kind) {
+	case note_kind::other_program:
+		return who + (alike ? " ran another program than " : " ran other programs than ") + first.name + " (" +
+		       (alike ? "SHA-256 " + r.ran.sha256.substr(0, 12) + "..." : unlike + " programs by their SHA-256") +
+		       " against " + first.ran.sha256.substr(0, 12) +
+		       "...): records of different programs compare the programs as much as the machines";
+	case note_kind::other_launcher:
+		return who + " ran under " + (alike ? launcher_text(r.launcher) : unlike + " other launchers") + ", " + first.name +
+		       " under " + launcher_text(first.launcher) +
+		       ": records of different launchers compare the launchers as much as the machines";
+	case note_kind::same_machine:
+		return who + " name the same machine and program as " + first.name +
+		       ": a difference between them is the machine's own drift between the sets";
+	case note_kind::other_core_kind:
+		return who + (alike ? " ran on a core of another kind than " : " ran on cores of other kinds than ") + first.name +
+		       " (" + (alike ? r.core_kind.value_or("") : unlike + " kinds") + ", against " + first.core_kind.value_or("") +
+		       "): records of different kinds of core compare the kinds as much as the machines";
+	case note_kind::incomplete:
+	case note_kind::other_side_machine:
+	case note_kind::sides_other_programs:
+	case note_kind::sides_same_machine:
+		break;
+	}
+	return who + " are incomplete (show says where each stopped)";
+}
+
+std::string fleet_head_text(const comparison_result& c)
+{
+	const record_summary& a = c.records.front();
+	return count_text(c.records.size(), "record") + " of kelbo " + pair_text(a.fib_arg, a.repets) +
+	       " against the baseline " + a.name + ", fastest first: the speed ratio (" +
+	       c.comparisons.front().speeds.method + ")";
+}
+
+std::string fleet_verdict_text(const comparison_result& c, std::size_t record)
+{
+	const record_comparison* one = comparison_of(c, record);
+	if (!one)
+		return "the baseline";
+	const verdict& v = one->said;
+	switch (v.way) {
+	case verdict_way::none:
+		return "no difference shown";
+	case verdict_way::beyond_ratio:
+		return "differs by more than a ratio";
+	case verdict_way::faster:
+	case verdict_way::slower:
+		break;
+	}
+	return fixed_text(v.ratio, verdict_decimals(v)) + "\u00d7 " + (v.way == verdict_way::faster ? "faster" : "slower");
 }
 
 std::string note_text(const comparison_note& n, const std::vector<record_summary>& records)

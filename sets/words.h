@@ -54,6 +54,20 @@ std::string verdict_text(const group_result& g);
 // far as the machines were quiet: b.json was disturbed by interrupts (runs 3–5, up to 12 %)";
 // "" where every record was quiet.
 std::string caveat_text(const std::vector<std::size_t>& not_quiet, const std::vector<record_summary>& records);
+// The caveat of a fleet's verdicts, of every record that was not quiet, the baseline too: as
+// caveat_text says it, but "the verdicts hold", the disturbed records together where more than
+// names_in_full were, and a list of more than names_in_full as "a.json, b.json and 997 more".
+std::string fleet_caveat_text(const comparison_result& c);
+// How many records a fleet's note or caveat names before it says how many more.
+inline constexpr std::size_t names_in_full = 3;
+// What follows "note: ", of a group of notes of a fleet: "b.json, c.json and 997 more ran
+// another program than a.json (...)"; of a group of one, as note_text says it.
+std::string grouped_note_text(const grouped_note& g, const std::vector<record_summary>& records);
+// "12 records of kelbo 20 3 against the baseline a.json, fastest first: the speed ratio (...)"
+std::string fleet_head_text(const comparison_result& c);
+// A fleet's verdict on records[RECORD] in a table's cell: "1.25× faster", "1.020× slower",
+// "no difference shown", "differs by more than a ratio", or "the baseline".
+std::string fleet_verdict_text(const comparison_result& c, std::size_t record);
 // What follows "note: ", of a note on RECORDS.
 std::string note_text(const comparison_note& n, const std::vector<record_summary>& records);
 // "an outlier above the quartiles, beyond 1.5 interquartile ranges", or "" for none.

@@ -1643,9 +1643,10 @@ def compare_near_a_ratio_of_one():
     base_record(A, "a.json")
     base_record([round(s / 1.032, 2) for s in A], "b.json")
     base_record([round(s / 1.03, 2) for s in A], "c.json")
-    status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
     expect(status == 0 and "\n  b.json is 1.032\u00d7 faster than a.json (95 % CI 1.005\u20131.062)\n" in out, out)
-    expect("c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
+    status, out, err = kelbo_sets("compare", "a.json", "c.json")
+    expect(status == 0 and "c.json: 10 runs, median 2.03 s; ratio 1.030 (95 % CI 1.000\u20131.061)" in out, out)
     expect(out.endswith("\n  no difference shown: the sets overlap\n"), out)
     # Slower: the inverted interval's lower end, 1.0047, takes the third decimal too.
     status, out, err = kelbo_sets("compare", "b.json", "a.json")
@@ -1687,9 +1688,10 @@ def compare_shows_no_difference_on_the_same_figures():
     base_record(A, "a.json")
     base_record(list(reversed(A)), "b.json")
     base_record(A[:6], "c.json")
-    status, out, err = kelbo_sets("compare", "a.json", "b.json", "c.json")
-    expect(status == 0 and out.count("\n  no difference shown: the sets overlap\n") == 2, out)
-    expect("ratio 1.000" in out, out)
+    for other in ("b.json", "c.json"):
+        status, out, err = kelbo_sets("compare", "a.json", other)
+        expect(status == 0 and out.count("\n  no difference shown: the sets overlap\n") == 1, f"{other}: {out}")
+        expect(other != "b.json" or "ratio 1.000" in out, f"{other}: {out}")
 
 
 def scaled(factor):
@@ -2178,6 +2180,151 @@ def labels_name_the_records():
     expect(status == 0 and sorted(named, key=str) == sorted(want, key=str), f"{status} {err} {named}")
 
 
+
+# compare of a fleet: three records or more in one table, fastest first.
+
+FLEET_MACHINE = {"processor": "Example CPU 3000", "cores": 8, "architecture": "x86_64", "kernel": "Linux 6.12.9-amd64",
+                 "system": "Debian GNU/Linux 13 (trixie)"}
+FLEET_MACHINE_TEXT = "Example CPU 3000, 8 cores, x86_64, Linux 6.12.9-amd64, Debian GNU/Linux 13 (trixie)"
+OTHER_MACHINE = dict(FLEET_MACHINE, processor="Other CPU 9000")
+FASTER = [round(s / 1.25, 2) for s in A]
+SLOWER = [round(s * 1.25, 2) for s in A]
+FLEET_HEAD = ("{} records of kelbo 20 3 against the baseline {}, fastest first: the speed ratio (Hodges-Lehmann, the "
+              "Mann-Whitney U test inverted)")
+DISK_CAVEAT = "caveat: the verdicts hold only as far as the machines were quiet: "
+# name: (its records in the command line's order: file, label, figures, disturbed, changes; the
+# table as text, the lines below the head; each row's record, verdict and state, fastest first;
+# the JSON's grouped notes: kind and records)
+# {m} in a line is FLEET_MACHINE_TEXT, {o} OTHER_MACHINE's, {sha} the first 12 digits of the base record's
+# program's SHA-256.
+SAME_MACHINE_NOTE = "the same machine and program as {}: a difference between them is the machine's own drift between the sets"
+FLEETS = {
+    "labels_and_none": ([("a.json", "web-1", A, False, {}), ("b.json", None, FASTER, False, {}),
+                         ("c.json", "web 3 Zo\u00eb", SLOWER, False, {})],
+                        ["record              runs  median  ratio  95 % CI      verdict       state  machine",
+                         "b.json                10  1.67 s  1.250  1.214\u20131.288  1.25\u00d7 faster  quiet  {m}",
+                         "web-1 (a.json)        10  2.09 s      1               the baseline  quiet  {m}",
+                         "web 3 Zo\u00eb (c.json)    10  2.61 s  0.800  0.777\u20130.824  1.25\u00d7 slower  quiet  {m}",
+                         "note: b.json and web 3 Zo\u00eb (c.json) name " + SAME_MACHINE_NOTE.format("web-1 (a.json)")],
+                        [("b.json", "1.25\u00d7 faster", "quiet"), ("web-1 (a.json)", "the baseline", "quiet"),
+                         ("web 3 Zo\u00eb (c.json)", "1.25\u00d7 slower", "quiet")],
+                        [("same machine", ["b.json", "c.json"])]),
+    # Disturbed but as fast as the baseline: after it, as the command line has them.
+    "one_disturbed": ([("a.json", None, A, False, {}), ("b.json", None, A, True, {}), ("c.json", None, FASTER, False, {})],
+                      ["record  runs  median  ratio  95 % CI      verdict              state      machine",
+                       "c.json    10  1.67 s  1.250  1.214\u20131.288  1.25\u00d7 faster         quiet      {m}",
+                       "a.json    10  2.09 s      1               the baseline         quiet      {m}",
+                       "b.json    10  2.09 s  1.000  0.971\u20131.029  no difference shown  disturbed  {m}",
+                       "note: b.json and c.json name " + SAME_MACHINE_NOTE.format("a.json"),
+                       DISK_CAVEAT + "b.json was disturbed by " + DISK_RUNS],
+                      [("c.json", "1.25\u00d7 faster", "quiet"), ("a.json", "the baseline", "quiet"),
+                       ("b.json", "no difference shown", "disturbed")],
+                      [("same machine", ["b.json", "c.json"])]),
+    # Equal speeds in the command line's order, the baseline's among them.
+    "ties_in_speed": ([("a.json", None, A, False, {}), ("b.json", None, FASTER, False, {}),
+                       ("c.json", None, list(reversed(A)), False, {}), ("d.json", None, FASTER, False, {})],
+                      ["record  runs  median  ratio  95 % CI      verdict              state  machine",
+                       "b.json    10  1.67 s  1.250  1.214\u20131.288  1.25\u00d7 faster         quiet  {m}",
+                       "d.json    10  1.67 s  1.250  1.214\u20131.288  1.25\u00d7 faster         quiet  {m}",
+                       "a.json    10  2.09 s      1               the baseline         quiet  {m}",
+                       "c.json    10  2.09 s  1.000  0.971\u20131.029  no difference shown  quiet  {m}",
+                       "note: b.json, c.json and d.json name " + SAME_MACHINE_NOTE.format("a.json")],
+                      [("b.json", "1.25\u00d7 faster", "quiet"), ("d.json", "1.25\u00d7 faster", "quiet"),
+                       ("a.json", "the baseline", "quiet"), ("c.json", "no difference shown", "quiet")],
+                      [("same machine", ["b.json", "c.json", "d.json"])]),
+    # The slowest is the baseline: the last row; another machine, no note of the same.
+    "slower_baseline": ([("a.json", "old-1", SLOWER, False, {}), ("b.json", "new-1", A, False, {}),
+                         ("c.json", "new-2", FASTER, False, {"machine": OTHER_MACHINE})],
+                        ["record          runs  median  ratio  95 % CI      verdict       state  machine",
+                         "new-2 (c.json)    10  1.67 s  1.563  1.518\u20131.607  1.56\u00d7 faster  quiet  {o}",
+                         "new-1 (b.json)    10  2.09 s  1.250  1.214\u20131.288  1.25\u00d7 faster  quiet  {m}",
+                         "old-1 (a.json)    10  2.61 s      1               the baseline  quiet  {m}",
+                         "note: new-1 (b.json) names " + SAME_MACHINE_NOTE.format("old-1 (a.json)")],
+                        [("new-2 (c.json)", "1.56\u00d7 faster", "quiet"), ("new-1 (b.json)", "1.25\u00d7 faster", "quiet"),
+                         ("old-1 (a.json)", "the baseline", "quiet")],
+                        [("same machine", ["b.json"])]),
+    # More than names_in_full records a note or the caveat names: the first two and how many more.
+    "many_noted": ([("a.json", None, A, False, {})] +
+                   [(f"{x}.json", None, A, True, {"program": "zeros"}) for x in "bcde"] +
+                   [("f.json", None, FASTER, False, {"program": "ones"})],
+                   ["record  runs  median  ratio  95 % CI      verdict              state      machine",
+                    "f.json    10  1.67 s  1.250  1.214\u20131.288  1.25\u00d7 faster         quiet      {m}",
+                    "a.json    10  2.09 s      1               the baseline         quiet      {m}"] +
+                   [f"{x}.json    10  2.09 s  1.000  0.971\u20131.029  no difference shown  disturbed  {{m}}" for x in "bcde"] +
+                   ["note: b.json, c.json and 3 more ran other programs than a.json (2 programs by their SHA-256 against "
+                    "{sha}...): records of different programs compare the programs as much as the machines",
+                    DISK_CAVEAT + "b.json, c.json and 2 more were disturbed (show says by what)"],
+                   [("f.json", "1.25\u00d7 faster", "quiet"), ("a.json", "the baseline", "quiet")] +
+                   [(f"{x}.json", "no difference shown", "disturbed") for x in "bcde"],
+                   [("other program", ["b.json", "c.json", "d.json", "e.json", "f.json"])]),
+}
+
+
+def fleet_records(records):
+    for file, label, figures, disturbed, changes in records:
+        changes = dict({"machine": FLEET_MACHINE}, **changes)
+        if changes.get("program") in ("zeros", "ones"):
+            digit = "0" if changes["program"] == "zeros" else "1"
+            changes["program"] = dict(load("base.json")["program"], sha256=digit * 64)
+        accounted_of("disk_interrupts_on_runs_3_to_5" if disturbed else "quiet_under_load", file, figures=figures,
+                     label=label, launcher=[], **changes)
+    return [file for file, *_ in records]
+
+
+def label_and_file(name):
+    """A record's name as the picture writes it below its column: its label and its file, or its file alone."""
+    label, _, file = name.rpartition(" (")
+    return [label, file[:-1]] if label else [name]
+
+
+@case
+def compare_of_a_fleet_is_one_table_fastest_first():
+    for name, (records, text, rows, grouped) in FLEETS.items():
+        files = fleet_records(records)
+        baseline = f"{records[0][1]} (a.json)" if records[0][1] else "a.json"
+        status, out, err = kelbo_sets("compare", *files)
+        lines = out.splitlines()
+        expect(status == 0 and err == "" and lines[0] == FLEET_HEAD.format(len(files), baseline), f"{name}: {status} {err} {out}")
+        sha = load("base.json")["program"]["sha256"][:12]
+        text = [line.format(m=FLEET_MACHINE_TEXT, o=FLEET_MACHINE_TEXT.replace("Example CPU 3000", "Other CPU 9000"), sha=sha)
+                for line in text]
+        expect(lines[1:] == text, f"{name}: text\n" + "\n".join(lines[1:]))
+        status, out, err = kelbo_sets("compare", "--markdown", *files)
+        cells = [[c.strip() for c in table_cells(line)[1:-1]] for line in out.splitlines() if line.startswith("| ")]
+        expect(status == 0 and cells[0] == ["record", "runs", "median (s)", "ratio", "95 % CI", "verdict", "state", "machine"]
+               and [(c[0], c[5], c[6]) for c in cells[1:]] == rows, f"{name}: markdown {cells}")
+        # The head, the table, and the notes and the caveat as a list, each apart by a blank line.
+        head, table, *below = out.rstrip("\n").split("\n\n")
+        table_lines = table.split("\n")
+        expect(head == lines[0] and len(table_lines) == len(files) + 2 and
+               all(len(table_cells(line)) == 10 and line.startswith("| ") and line.endswith(" |")
+                   for line in table_lines[:1] + table_lines[2:]),
+               f"{name}: markdown {out!r}")
+        expect(below == ([] if len(text) == len(files) + 1 else
+                         ["\n".join("- " + line for line in text[len(files) + 1:])]), f"{name}: markdown notes {below}")
+        status, out, err = kelbo_sets("compare", "--json", *files)
+        result = json.loads(out)
+        by_file = {f: (label and f"{label} ({f})" or f) for f, label, *_ in records}
+        said = [(by_file[r["record"]], r["verdict_text"], r["state"]) for r in result["by_speed"]]
+        expect(status == 0 and said == rows, f"{name}: json {said}")
+        expect([r["baseline"] for r in result["by_speed"]] == [by_file["a.json"] == row[0] for row in rows], f"{name}: baseline")
+        expect([(n["kind"], n["records"]) for n in result["grouped_notes"]] == grouped, f"{name}: json notes {result['grouped_notes']}")
+        # The notes and comparisons as before, in the command line's order.
+        expect([c["record"] for c in result["comparisons"]] == files[1:], f"{name}: comparisons")
+        status, out, err = kelbo_sets("compare", "--svg", name + ".svg", *files)
+        root = ElementTree.parse(name + ".svg").getroot()
+        expect_fits(root, name)
+        pictured = [([t.text for t in classed(g, "text", "label") + classed(g, "text", "file")],
+                     [t.text for t in classed(g, "text", "verdict") + classed(g, "text", "baseline")],
+                     [t.text.split(":")[0] for t in classed(g, "text", "state")][:1]) for g in classed(root, "g", "record")]
+        expect(status == 0 and pictured == [(label_and_file(record), [verdict], [state]) for record, verdict, state in rows],
+               f"{name}: svg {pictured}")
+    # Two records are no fleet: each against the first, as before, and the JSON of no table.
+    status, out, err = kelbo_sets("compare", "a.json", "b.json")
+    expect(status == 0 and "record  runs" not in out and "\nagainst a.json, 10 runs of kelbo 20 3, median 2.09 s: " in out, out)
+    status, out, err = kelbo_sets("compare", "--json", "a.json", "b.json")
+    expect(status == 0 and list(json.loads(out)) == ["format", "format_version", "records", "notes", "comparisons"], out[:200])
+
 # A hostile label in the picture, as XML reads it back, and in a message.
 @case
 def hostile_label_is_escaped_in_the_picture():
@@ -2387,7 +2534,7 @@ LONG_PROCESSOR = "Intel(R) Core(TM) i9-14900KS Extreme Edition Processor at 6.20
 STOPPED = "run 4: kelbo exited with status 3, after printing nothing"
 SLOW = [2.40, 2.41, 2.40, 2.42, 2.41, 2.40, 2.95, 2.41]
 HUNDRED = [round(2.3 + 0.01 * (i % 7), 2) for i in range(100)]
-# name: (the command, its records: name, figures, changes; the caption's verdicts, or their number)
+# name: (the command, its records: name, figures, changes; the verdicts, in the caption, or of a fleet under its records)
 PICTURES = {
     "one_record": ("show", [("a.json", A, {})], []),
     "two_records": ("compare", [("a.json", A, {}), ("b.json", [round(s / 1.25, 2) for s in A], {})],
@@ -2403,7 +2550,12 @@ PICTURES = {
         ("slow-run.json", SLOW, {"warnings": ["outliers above the quartiles"]}),
         ("hundred-runs.json", HUNDRED, {"launcher": ["qemu-aarch64-static", "-L", "/usr/aarch64-linux-gnu"]}),
         ("a-record-whose-file-has-a-long-name-beside-the-others.json", A, {}),
-    ], 5),
+    ], ["no difference shown", "no difference shown", "1.11\u00d7 slower", "1.15\u00d7 slower", "1.16\u00d7 slower"]),
+}
+# A fleet's picture, its records fastest first, those of an equal speed in the command line's order
+PICTURED_ORDER = {
+    "many_records": ["a.json", "long-processor.json", "a-record-whose-file-has-a-long-name-beside-the-others.json",
+                     "hundred-runs.json", "stopped.json", "slow-run.json"],
 }
 
 
@@ -2427,10 +2579,11 @@ def svg_tells_the_story():
         expect_fits(root, name)
         expect_round_ticks(root, [s for _, figures, _ in records for s in figures], name)
         said = [t.text for t in classed(root, "text", "verdict")]
-        expect(said == verdicts if isinstance(verdicts, list) else
-               len(said) == verdicts and all("95 % CI" in v and "; p = " in v for v in said), f"{name}: caption {said}")
+        expect(said == verdicts, f"{name}: verdicts {said}")
         groups = classed(root, "g", "record")
         expect(len(groups) == len(records), f"{name}: {len(groups)} records pictured")
+        if name in PICTURED_ORDER:
+            records = sorted(records, key=lambda x: PICTURED_ORDER[name].index(x[0]))
         for group, (file, figures, changes) in zip(groups, records):
             what = f"{name}: {file}"
             r = made[file]
