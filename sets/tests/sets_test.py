@@ -1806,6 +1806,21 @@ def figures_near_the_largest_double_keep_their_median():
 
 
 @case
+def figures_beyond_sixty_digits_are_written_whole():
+    # A figure of 65 digits before its point, and a ratio of 71: none cut short to 63 digits.
+    base_record([1.234e64] * 3, "a.json")
+    status, out, err = kelbo_sets("show", "a.json")
+    median = re.search(r", median (\d+)\.00 s,", out)
+    expect(status == 0 and median and len(median[1]) == 65 and median[1].startswith("1234000000000000"), out)
+    base_record([2.0e70, 2.1e70, 2.2e70, 2.3e70, 2.4e70, 2.5e70], "slow.json")
+    base_record([1.0, 1.1, 1.2, 1.3, 1.4, 1.5], "fast.json")
+    status, out, err = kelbo_sets("compare", "slow.json", "fast.json")
+    verdict = re.search(r"fast.json is (\d+)\.\d\d× faster than slow.json \(95 % CI (\d+)\.\d\d–(\d+)\.\d\d\)", out)
+    expect(status == 0 and verdict and all(len(end) == 71 for end in verdict.groups()) and
+           Decimal(verdict[2]) <= Decimal(verdict[1]) <= Decimal(verdict[3]), out)
+
+
+@case
 def one_run_and_no_reason_read_plainly():
     base_record(A, "a.json")
     base_record([2.4], "one.json", complete=False, stopped="")
