@@ -1368,6 +1368,10 @@ ACCOUNTED = {
                                            "disk's (virtio1-req.0): choose another core with --cpu"], [], None),
     # No accounts, or none of the core: the load average stands in for them, as a warning.
     "version_1_record": (dict(accounts=QUIET_RUNS, load=(7, 8), change=version_1), "unknown", LOAD_WARNINGS, [], None),
+    # A record that says it is of version 1 is read as one, whatever fields of version 2 it holds.
+    "version_1_with_accounts": (dict(accounts=[account(2.42, other=1.21, delay=1.2)] * 10, load=(7, 8),
+                                     change=lambda r: r.update(format_version=1, notes=["a note"])),
+                                "unknown", LOAD_WARNINGS, [], None),
     "accounts_without_the_core": (dict(accounts=[dict(account(2.41), other_seconds=None, interrupt_seconds=None,
                                                       steal_seconds=None, run_delay_seconds=None)] * 10, load=(7, 8)),
                                   "unknown", LOAD_WARNINGS, [], None),
@@ -1417,6 +1421,9 @@ def warnings_from_what_touched_the_runs():
     # A version 1 record reads, and shows.
     status, out, err = kelbo_sets("show", "version_1_record.json")
     expect(status == 0 and out.startswith("version_1_record.json: 10 runs of kelbo 20 3\n"), f"{status} {out} {err}")
+    status, out, err = kelbo_sets("show", "version_1_with_accounts.json")
+    expect(status == 0 and "\n  state: unknown: a record of format version 1 has no runs' accounts\n" in out and
+           "\n  core: " not in out and "a note" not in out, f"{status} {out} {err}")
 
 
 # two records: whether they ran on cores of different kinds, or None where it is not known
