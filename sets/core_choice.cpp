@@ -343,6 +343,7 @@ chosen_core choose_core(std::vector<core> cores, const std::vector<int>& allowed
 			c.kind_rank = 1 + static_cast<int>(std::count_if(speeds.begin(), speeds.end(),
 			                                                  [&](const auto& s) { return s > speed_of(c); }));
 	chosen_core out;
+	out.allowed = allowed;
 	out.choice.kinds = static_cast<int>(kinds.size());
 	out.choice.cores = cores;
 	if (named) {

@@ -656,12 +656,21 @@ def missing_core_is_an_error_before_any_run():
 
 @case
 def core_beyond_the_allowed_ones_says_so():
-    if WINDOWS or not shutil.which("taskset") or (os.cpu_count() or 1) < 2:
-        raise Skip("this needs taskset (util-linux) and two cores")
-    status, out, err = scripted_set([report(0.3)], "--cpu", "1", prefix=["taskset", "-c", "0"])
-    expect(status == 1 and "core 1 is beyond the cores that kelbo-sets may run on, as taskset or the like set them: "
-           "the last it may run on is 0\n" in err, f"{status} {err}")
-    expect(runs_made() == 0 and not os.path.exists("set.json"), "it ran, or wrote a record")
+    cores = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    if WINDOWS or not shutil.which("taskset") or len(cores) < 3:
+        raise Skip("this needs taskset (util-linux) and three cores to run on")
+    low, middle, high = (str(c) for c in cores[:3])
+    # name: (the cores that taskset leaves, the core --cpu names, the message)
+    left_out = {
+        "beyond": (low, middle, f"core {middle} is beyond the cores that kelbo-sets may run on, as taskset or the like "
+                                f"set them: the last it may run on is {low}\n"),
+        "between": (f"{low},{high}", middle, f"core {middle} is not one that kelbo-sets may run on, as taskset or the "
+                                             f"like set them, or it is offline: it may run on cores {low}, {high}\n"),
+    }
+    for name, (allowed, named, message) in left_out.items():
+        status, out, err = scripted_set([report(0.3)], "--cpu", named, prefix=["taskset", "-c", allowed])
+        expect(status == 1 and message in err, f"{name}: {status} {err}")
+        expect(runs_made() == 0 and not os.path.exists("set.json"), f"{name}: it ran, or wrote a record")
 
 
 @case
