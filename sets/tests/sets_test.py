@@ -1994,9 +1994,10 @@ def show_says_what_could_not_be_read():
 
 
 def raw_controls(text):
-    """The control characters of TEXT, C0 but the line end, DEL and C1, and the replacement
-    character that stands for a byte that was not UTF-8."""
-    return [c for c in text if (ord(c) < 32 and c != "\n") or 0x7f <= ord(c) <= 0x9f or c == "\ufffd"]
+    """The control characters of TEXT, C0 but the line end, DEL, C1 and the bidirectional ones,
+    and the replacement character that stands for a byte that was not UTF-8."""
+    return [c for c in text if (ord(c) < 32 and c != "\n") or 0x7f <= ord(c) <= 0x9f or c == "\ufffd" or
+            c in "\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"]
 
 
 def table_cells(line):
@@ -2029,6 +2030,10 @@ ESCAPED = {
     "label": (setting("label", ESC_BEL + "web|1\n<&>"), "\\x1b]0;pwned\\x07\\x1b[31mweb|1\\n<&> (hostile.json): 10 runs", True,
               "| \\x1b]0;pwned\\x07\\x1b[31mweb\\|1\\n<&> (hostile.json) | 20 3 |"),
     "backslashes": (setting("program.path", "C:\\kelbo\\kelbo.exe"), "program: C:\\kelbo\\kelbo.exe, ", False, None),
+    # Bidirectional controls, which would show "web-1" as "1-bew", and a letter beside them.
+    "bidi_controls": (setting("label", "\u202eweb-1\u202c\u2066\u2069\u200e\u200f\u061c\u202a\u0627"),
+                      "\\u202eweb-1\\u202c\\u2066\\u2069\\u200e\\u200f\\u061c\\u202a\u0627 (hostile.json): 10 runs", True,
+                      "| \\u202eweb-1\\u202c\\u2066\\u2069\\u200e\\u200f\\u061c\\u202a\u0627 (hostile.json) | 20 3 |"),
 }
 
 
