@@ -412,8 +412,13 @@ core_choice choice_from(const field& f)
 	c.why = f["why"].text();
 	c.kinds = f["kinds"].whole(0, max_cpu + 1);
 	const field cores = f["cores"];
-	for (std::size_t i = 0; i < cores.list_size(); ++i)
+	for (std::size_t i = 0; i < cores.list_size(); ++i) {
 		c.cores.push_back(core_from(cores.element(i)));
+		// One core listed twice would be of two kinds at once.
+		const int cpu = c.cores.back().cpu;
+		if (std::count_if(c.cores.begin(), c.cores.end(), [&](const core& other) { return other.cpu == cpu; }) > 1)
+			cores.element(i)["cpu"].wrong("a core that no element before it names");
+	}
 	return c;
 }
 

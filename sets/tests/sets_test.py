@@ -1117,6 +1117,9 @@ MIB = 1024 * 1024
 SIZE_LIMIT = 64 * MIB
 DEPTH_LIMIT = 64
 
+# A choice of the core of one kind, which a row of BROKEN gives the cores it tests.
+CHOICE = {"by_default": True, "why": "the only core", "kinds": 1, "cores": []}
+
 # name: (what the file holds, a change of a good record, or a File; the message after "bad.json: ")
 BROKEN = {
     "not_json": ("hello\n", "not JSON (byte 1)"),
@@ -1234,7 +1237,12 @@ BROKEN = {
                                "the field core_choice.cores[0].capacity is 1.5, not a whole number of 0 or more"),
     "core_efficiency_above": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "efficiency_class": 256}]),
                               "the field core_choice.cores[0].efficiency_class is 256, not a whole number from 0 to 255"),
+    # A choice that contradicts itself: a core listed twice, of two kinds at once.
+    "core_listed_twice": (setting("core_choice", dict(CHOICE, cores=[{"cpu": 1, "kind": "a"}, {"cpu": 2, "kind": "a"},
+                                                                     {"cpu": 1, "kind": "b"}])),
+                          "the field core_choice.cores[2].cpu is 1, not a core that no element before it names"),
 }
+
 
 
 def make_bad(content, good):
