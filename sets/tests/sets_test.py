@@ -515,6 +515,62 @@ def small_disk_set(lines, fill_first):
     return status, out, err
 
 
+def private_mounts():
+    """The words that run a command in a mount namespace of its own, or Skip where there is none."""
+    if WINDOWS:
+        raise Skip("a mount namespace of the case's own is one that wine's server, outside it, does not see")
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        raise Skip("a mount over a file of /proc needs root and unshare (util-linux)")
+    private = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
+    if private.returncode != 0:
+        raise Skip(f"no private mount namespace here (a chroot's root is no mount point): {private.stderr.strip()}")
+    return ["unshare", "--mount", "--propagation", "private"]
+
+
+def hostile_proc_stat(line):
+    # The machine's own /proc/stat with LINE, whose CORE is each core's name, in place of each core's line.
+    with open("/proc/stat") as f:
+        return "".join(re.sub(r"^(cpu\d+) .*", lambda m: line.replace("CORE", m[1]), l) for l in f)
+
+
+# name: (the file of /proc, what it holds, whether the runs' accounts tell the core's time)
+HOSTILE_PROC = {
+    "stat_of_garbage": ("stat", lambda: "garbage\n\x01\x02\ncpu\n", False),
+    "stat_of_two_counters": ("stat", lambda: hostile_proc_stat("CORE 1 2"), False),
+    "stat_of_negative_counters": ("stat", lambda: hostile_proc_stat("CORE " + " ".join(["-5"] * 10)), False),
+    "stat_beyond_64_bits": ("stat", lambda: hostile_proc_stat("CORE 99999999999999999999999 " + " ".join(["1"] * 9)), False),
+    "stat_after_a_line_of_10_mb": ("stat", lambda: "intr " + "9" * 10_000_000 + "\n" + open("/proc/stat").read(), True),
+    "interrupts_of_garbage": ("interrupts", lambda: "garbage\n 1: x y\nNMI: a b\n", True),
+    "interrupts_of_a_line_of_10_mb": ("interrupts", lambda: "  CPU0\n 9: " + "1 " * 5_000_000 + "x\n", True),
+}
+
+
+@case
+def hostile_files_of_proc_leave_the_state_unknown():
+    prefix = private_mounts()
+    for name, (file, content, told) in HOSTILE_PROC.items():
+        text = content()
+        with open(name, "w") as f:
+            f.write(text)
+        shell = f'mount --bind {name} /proc/{file} || exit 77; exec "$@"'
+        status, out, err = scripted_set([report(0.3)] * 2, "--force", prefix=[*prefix, "sh", "-c", shell, "sh"])
+        if status == 77:
+            raise Skip(f"no file of /proc can be mounted over here: {err.strip()}")
+        expect(status == 0, f"{name}: {status} {err}")
+        r = load()
+        core = r["cpu"]
+        unreadable = [u for u in r["accounting"]["unreadable"] if u.startswith("the time of core")]
+        if told:
+            expect(unreadable == [] and all(run["account"]["interrupt_seconds"] is not None for run in r["runs"]),
+                   f"{name}: {r['accounting']} {r['runs']}")
+        else:
+            expect(unreadable == [f"the time of core {core} in each run: no line cpu{core} of seven whole counters "
+                                  "or more in /proc/stat"] and
+                   all(run["account"]["interrupt_seconds"] is None for run in r["runs"]),
+                   f"{name}: {r['accounting']} {r['runs']}")
+            expect(f"\n  state: unknown: the runs' accounts tell nothing of the time of core {core}\n" in out, f"{name}: {out}")
+
+
 @case
 def full_disk_before_the_set_is_an_error_before_any_run():
     status, out, err = small_disk_set([report(0.3)] * 3, fill_first=True)
