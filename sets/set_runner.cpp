@@ -179,7 +179,10 @@ void note_unreadable(record& r, const run_account& a)
 		if (std::find(r.accounts.unreadable.begin(), r.accounts.unreadable.end(), what) == r.accounts.unreadable.end())
 			r.accounts.unreadable.push_back(what);
 	};
-	if (!a.interrupt_seconds)
+	if (a.left_its_core)
+		note("the time of core " + std::to_string(r.cpu) + " in a run that ran on other cores too: its own processor " +
+		     "time was more than the core's busy time, as where a run changes its own affinity");
+	else if (!a.interrupt_seconds)
 		note(core_counters_unreadable(r.cpu));
 	if (!a.run_delay_seconds)
 		note(run_delay_unreadable());

@@ -515,6 +515,12 @@ def small_disk_set(lines, fill_first):
     return status, out, err
 
 
+# The state of a set whose accounts tell nothing of its core: unknown, or disturbed where its
+# runs waited to run (their run delay), as on a loaded machine; never quiet.
+UNTOLD_STATE = (r"\n  state: (unknown: the runs' accounts tell nothing of the time of core \d+|"
+                r"disturbed: other processes \([^\n]*)\n")
+
+
 def private_mounts():
     """The words that run a command in a mount namespace of its own, or Skip where there is none."""
     if WINDOWS:
@@ -546,7 +552,7 @@ HOSTILE_PROC = {
 
 
 @case
-def hostile_files_of_proc_leave_the_state_unknown():
+def sets_run_under_hostile_files_of_proc():
     prefix = private_mounts()
     for name, (file, content, told) in HOSTILE_PROC.items():
         text = content()
@@ -568,7 +574,7 @@ def hostile_files_of_proc_leave_the_state_unknown():
                                   "or more in /proc/stat"] and
                    all(run["account"]["interrupt_seconds"] is None for run in r["runs"]),
                    f"{name}: {r['accounting']} {r['runs']}")
-            expect(f"\n  state: unknown: the runs' accounts tell nothing of the time of core {core}\n" in out, f"{name}: {out}")
+            expect(re.search(UNTOLD_STATE, out), f"{name}: {out}")
 
 
 @case
@@ -727,6 +733,29 @@ def core_beyond_the_allowed_ones_says_so():
         status, out, err = scripted_set([report(0.3)], "--cpu", named, prefix=["taskset", "-c", allowed])
         expect(status == 1 and message in err, f"{name}: {status} {err}")
         expect(runs_made() == 0 and not os.path.exists("set.json"), f"{name}: it ran, or wrote a record")
+
+
+@case
+def run_that_leaves_its_core_is_not_called_quiet():
+    cores = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    if WINDOWS or QEMU or not shutil.which("taskset") or len(cores) < 2:
+        raise Skip("this needs a shell script for kelbo, taskset (util-linux) and two cores to run on")
+    # A kelbo that moves itself to another core, then spends processor time there.
+    with open("moving-kelbo", "w") as f:
+        f.write(f"#!/bin/sh\ntaskset -pc {cores[1]} $$ >/dev/null || exit 3\n"
+                "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done\n"
+                "printf ' %s iteracji fib(%s) trwalo 0.300000 sek. \\r\\n' \"$2\" \"$1\"\n")
+    os.chmod("moving-kelbo", 0o755)
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "2", "--warmup", "0", "--cpu", str(cores[0]), "-o", "set.json",
+                                  "--kelbo", "./moving-kelbo")
+    expect(status == 0, f"{status} {err}")
+    r = load()
+    expect(all(run["account"]["other_seconds"] is None and run["account"]["interrupt_seconds"] is None
+               for run in r["runs"]), f"accounts of the core: {r['runs']}")
+    expect(r["accounting"]["unreadable"] == [f"the time of core {cores[0]} in a run that ran on other cores too: its own "
+                                             "processor time was more than the core's busy time, as where a run changes "
+                                             "its own affinity"], f"{r['accounting']}")
+    expect(re.search(UNTOLD_STATE, out), out)
 
 
 @case
