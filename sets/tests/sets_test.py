@@ -2391,6 +2391,11 @@ COMPARED_JSON = {
                 ("none", "no difference shown: the sets overlap")),
     "too_few_runs": (A[:3], A[:3], ("1.000", None, "1.000"), 4.5, ("1", "normal approximation"),
                      ("none", "no difference shown: too few runs for a 95 % interval")),
+    # 3 runs against 3, each set's runs tied: the tie-corrected normal approximation rejects at
+    # p = 0.0469, and only the ratio where all six tie is not rejected.
+    "three_tied_against_three": ([2.00] * 3, [2.50] * 3, ("0.800", ("0.800", "0.800", True, True), "0.800"), 0.0,
+                                 ("0.0469", "normal approximation"),
+                                 ("slower", "b.json is 1.25\u00d7 slower than a.json (95 % CI 1.25\u20131.25)")),
     # All of B below all of A, 6 runs each: p = 2 / C(12, 6) exactly, no ties, the ends closed.
     "exact": (EXACT_A, EXACT_B, ("1.344", ("1.316", "1.373", True, True), "1.344"), 36.0, ("0.00216", "exact"),
               ("faster", "b.json is 1.34\u00d7 faster than a.json (95 % CI 1.32\u20131.37)")),
