@@ -115,8 +115,9 @@ std::map<int, std::map<std::string, std::uint64_t>> interrupts_of(std::string_vi
 			name = "IRQ " + std::string(words[0].substr(0, words[0].size() - 1));
 		for (std::size_t c = 0; c < columns.size(); ++c) {
 			const auto count = number_of<std::uint64_t>(words[c + 1]);
+			// A count that cannot be read, such as one beyond 64 bits, leaves every core's untold.
 			if (!count)
-				break;
+				return {};
 			if (*count > 0)
 				by_core[columns[c]][name] += *count;
 		}

@@ -548,7 +548,12 @@ HOSTILE_PROC = {
     "stat_after_a_line_of_10_mb": ("stat", lambda: "intr " + "9" * 10_000_000 + "\n" + open("/proc/stat").read(), True),
     "interrupts_of_garbage": ("interrupts", lambda: "garbage\n 1: x y\nNMI: a b\n", True),
     "interrupts_of_a_line_of_10_mb": ("interrupts", lambda: "  CPU0\n 9: " + "1 " * 5_000_000 + "x\n", True),
+    "interrupts_beyond_64_bits": ("interrupts", lambda: "".join(open("/proc/interrupts").readlines()[:1]) +
+                                  " 9: " + " ".join(["99999999999999999999999"] * len(os.sched_getaffinity(0))) +
+                                  " IO-APIC 9-fasteoi acpi\n", True),
 }
+# What the core's choice says where a file of HOSTILE_PROC leaves no core's interrupts told.
+NO_INTERRUPTS = "it is the last: the system tells no core's device interrupts"
 
 
 @case
@@ -565,6 +570,8 @@ def sets_run_under_hostile_files_of_proc():
         expect(status == 0, f"{name}: {status} {err}")
         r = load()
         core = r["cpu"]
+        expect(name != "interrupts_beyond_64_bits" or r["core_choice"]["why"].endswith(NO_INTERRUPTS),
+               f"{name}: {r['core_choice']['why']}")
         unreadable = [u for u in r["accounting"]["unreadable"] if u.startswith("the time of core")]
         if told:
             expect(unreadable == [] and all(run["account"]["interrupt_seconds"] is not None for run in r["runs"]),
