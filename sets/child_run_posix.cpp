@@ -195,6 +195,7 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 	using clock = std::chrono::steady_clock;
 	run_readings readings;
 	readings.unit_seconds = counter_unit_seconds();
+	readings.step_seconds = counter_resolution_seconds();
 	if (cpu >= 0)
 		readings.core_before = read_core_counters(cpu);
 	const auto start = clock::now();
@@ -239,6 +240,11 @@ child_result run_child(const std::vector<std::string>& argv, int cpu, std::size_
 			// have moved on by little else.
 			readings.wall_seconds = std::chrono::duration<double>(clock::now() - start).count();
 			readings.run_delay_seconds = read_run_delay(pid);
+			// A run that changed its own affinity ran where the core's counters do not see it.
+			cpu_set_t pinned;
+			CPU_ZERO(&pinned);
+			if (cpu >= 0 && sched_getaffinity(pid, sizeof pinned, &pinned) == 0 && !CPU_EQUAL(&pinned, &set))
+				readings.affinity_changed = true;
 			if (cpu >= 0)
 				readings.core_after = read_core_counters(cpu);
 			// The run is over when the program ends: what it left running ends with it.

@@ -115,8 +115,9 @@ std::map<int, std::map<std::string, std::uint64_t>> interrupts_of(std::string_vi
 			name = "IRQ " + std::string(words[0].substr(0, words[0].size() - 1));
 		for (std::size_t c = 0; c < columns.size(); ++c) {
 			const auto count = number_of<std::uint64_t>(words[c + 1]);
+			// A count that cannot be read, such as one beyond 64 bits, leaves every core's untold.
 			if (!count)
-				break;
+				return {};
 			if (*count > 0)
 				by_core[columns[c]][name] += *count;
 		}
@@ -343,6 +344,7 @@ chosen_core choose_core(std::vector<core> cores, const std::vector<int>& allowed
 			c.kind_rank = 1 + static_cast<int>(std::count_if(speeds.begin(), speeds.end(),
 			                                                  [&](const auto& s) { return s > speed_of(c); }));
 	chosen_core out;
+	out.allowed = allowed;
 	out.choice.kinds = static_cast<int>(kinds.size());
 	out.choice.cores = cores;
 	if (named) {

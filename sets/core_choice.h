@@ -36,6 +36,8 @@ std::vector<core> linux_cores(const file_tree& files);
 struct chosen_core {
 	int cpu = -1;
 	core_choice choice;
+	// The cores that kelbo-sets may run on (its affinity), or none where the system does not tell.
+	std::vector<int> allowed;
 };
 
 // Gives each core its kind and rank, and chooses: NAMED where --cpu names one; else among the

@@ -40,6 +40,26 @@ std::size_t sequence_length(std::string_view text)
 	return length;
 }
 
+// The code point of the UTF-8 sequence of LENGTH bytes that starts TEXT.
+unsigned code_point(std::string_view text, std::size_t length)
+{
+	const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+	if (length == 1)
+		return byte(0);
+	unsigned value = byte(0) & (0x7fu >> length);
+	for (std::size_t i = 1; i < length; ++i)
+		value = value << 6 | (byte(i) & 0x3fu);
+	return value;
+}
+
+// The bidirectional controls, which reorder what follows them on the line as shown: a text
+// could show one name or figure as another (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066
+// to U+2069).
+bool bidi_control(unsigned c)
+{
+	return c == 0x61c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
 std::string hex_escape(const char* form, unsigned value)
 {
 	char text[16];
@@ -89,6 +109,8 @@ std::string escaped(std::string_view text, text_for where)
 		else if (lead == 0xc2 && static_cast<unsigned char>(text[1]) <= 0x9f)
 			// U+0080..U+009F, whose second byte is their low bits.
 			e += hex_escape("\\u%04x", static_cast<unsigned char>(text[1]));
+		else if (length > 1 && bidi_control(code_point(text, length)))
+			e += hex_escape("\\u%04x", code_point(text, length));
 		else if (where == text_for::xml && text.substr(0, 3) == "\xef\xbf\xbe")
 			e += "\\ufffe";
 		else if (where == text_for::xml && text.substr(0, 3) == "\xef\xbf\xbf")

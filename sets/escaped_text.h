@@ -13,7 +13,7 @@ namespace kelbo_sets {
 enum class text_for { terminal, markdown_cell, xml, json_string };
 
 // TEXT with each control character (C0, DEL and C1) written as \n, \r, \t, \xNN (C0 and DEL)
-// or \u00NN (C1), each byte that is not part of UTF-8 as \xNN; for a Markdown cell a | as \|,
+// or \u00NN (C1), each bidirectional control (such as U+202E) as \uNNNN, each byte that is not part of UTF-8 as \xNN; for a Markdown cell a | as \|,
 // for XML its five special characters as entities and U+FFFE and U+FFFF, which XML 1.0
 // refuses, as \ufffe and \uffff. Backslashes stay as they are, so a Windows path stays
 // readable. For a JSON string, the inside of its quotes: each control character as JSON's

@@ -8,8 +8,12 @@ namespace kelbo_sets {
 
 std::string fixed_text(double value, int decimals)
 {
-	char text[64];
-	std::snprintf(text, sizeof text, "%.*f", decimals, value);
+	// A double's whole part may take 309 digits, which a buffer of a fixed size would cut short.
+	const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+	if (length < 0)
+		throw std::logic_error("a number that printf cannot write");
+	std::string text(static_cast<std::size_t>(length), '\0');
+	std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
 	return text;
 }
 

@@ -358,14 +358,15 @@ run_account account_from(const field& f)
 	return a;
 }
 
-std::vector<run> runs_from(const field& runs)
+// A record of format version 1 had no accounts: one that says it is of that version is read without them.
+std::vector<run> runs_from(const field& runs, bool with_accounts)
 {
 	std::vector<run> list;
 	for (std::size_t i = 0; i < runs.list_size(); ++i) {
 		const field one = runs.element(i);
 		one.object();
 		run r{one["seconds"].number(true), one["utc"].absent_or_null() ? "" : one["utc"].text(), std::nullopt};
-		if (!one["account"].absent_or_null())
+		if (with_accounts && !one["account"].absent_or_null())
 			r.account = account_from(one["account"]);
 		list.push_back(std::move(r));
 	}
@@ -411,8 +412,13 @@ core_choice choice_from(const field& f)
 	c.why = f["why"].text();
 	c.kinds = f["kinds"].whole(0, max_cpu + 1);
 	const field cores = f["cores"];
-	for (std::size_t i = 0; i < cores.list_size(); ++i)
+	for (std::size_t i = 0; i < cores.list_size(); ++i) {
 		c.cores.push_back(core_from(cores.element(i)));
+		// One core listed twice would be of two kinds at once.
+		const int cpu = c.cores.back().cpu;
+		if (std::count_if(c.cores.begin(), c.cores.end(), [&](const core& other) { return other.cpu == cpu; }) > 1)
+			cores.element(i)["cpu"].wrong("a core that no element before it names");
+	}
 	return c;
 }
 
@@ -554,9 +560,11 @@ record from_json(const json& j)
 	r.complete = top["complete"].truth();
 	if (!top["stopped"].absent_or_null())
 		r.stopped = top["stopped"].text();
-	r.runs = runs_from(top["runs"]);
-	if (!top["warm_ups"].absent_or_null())
-		r.warm_ups = runs_from(top["warm_ups"]);
+	// What format version 2 added is left unread in a record of version 1, as the version says.
+	const bool version_2 = r.format_version >= 2;
+	r.runs = runs_from(top["runs"], version_2);
+	if (version_2 && !top["warm_ups"].absent_or_null())
+		r.warm_ups = runs_from(top["warm_ups"], true);
 	// A set stopped during its warm-up writes no record; one made by hand may hold only that.
 	if (r.runs.empty())
 		throw record_error(r.warm_ups.empty() ? "no runs"
@@ -575,18 +583,18 @@ record from_json(const json& j)
 		r.launcher = top["launcher"].texts();
 	if (!top["cpu"].absent_or_null())
 		r.cpu = top["cpu"].whole(-1, max_cpu, "a whole number from 0 to " + std::to_string(max_cpu) + ", or -1 for none");
-	if (!top["core_choice"].absent_or_null())
+	if (version_2 && !top["core_choice"].absent_or_null())
 		r.choice = choice_from(top["core_choice"]);
 	r.before = state_from(top["before"]);
 	r.after = state_from(top["after"]);
-	if (const field a = top["accounting"]; !a.absent_or_null()) {
+	if (const field a = top["accounting"]; version_2 && !a.absent_or_null()) {
 		a.object();
 		r.accounts.resolution_seconds = optional_number(a["resolution_seconds"]);
 		if (!a["unreadable"].absent_or_null())
 			r.accounts.unreadable = a["unreadable"].texts();
 	}
 	r.warnings = top["warnings"].texts();
-	if (!top["notes"].absent_or_null())
+	if (version_2 && !top["notes"].absent_or_null())
 		r.notes = top["notes"].texts();
 	return r;
 }

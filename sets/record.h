@@ -37,6 +37,8 @@ struct run_account {
 	// less the run's own), to interrupts (hardware and soft; on Windows, interrupts and DPCs)
 	// and to steal (the hypervisor's other guests).
 	std::optional<double> other_seconds, interrupt_seconds, steal_seconds;
+	// Not in the record: the run ran on other cores too, so that the core's time is not of it.
+	bool left_its_core = false;
 };
 
 struct run {

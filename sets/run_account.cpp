@@ -4,6 +4,8 @@
 #include <charconv>
 #include <vector>
 
+#include "set_state.h"
+
 namespace kelbo_sets {
 
 namespace {
@@ -101,13 +103,23 @@ run_account account_of(const run_readings& in)
 	a.run_delay_seconds = in.run_delay_seconds;
 	if (!in.core_before || !in.core_after)
 		return a;
+	if (in.affinity_changed) {
+		a.left_its_core = true;
+		return a;
+	}
 	const core_counters& before = *in.core_before;
 	const core_counters& after = *in.core_after;
 	const auto seconds = [&](std::optional<std::uint64_t> steps) {
 		return steps ? std::optional<double>(static_cast<double>(*steps) * in.unit_seconds) : std::nullopt;
 	};
-	if (const auto busy = seconds(advance(after.busy, before.busy)); busy && in.user_seconds && in.system_seconds)
-		a.other_seconds = std::max(0.0, *busy - *in.user_seconds - *in.system_seconds);
+	if (const auto busy = seconds(advance(after.busy, before.busy)); busy && in.user_seconds && in.system_seconds) {
+		const double own = *in.user_seconds + *in.system_seconds;
+		if (in.step_seconds && own > *busy + least_loss(in.wall_seconds, accounting{in.step_seconds, {}})) {
+			a.left_its_core = true;
+			return a;
+		}
+		a.other_seconds = std::max(0.0, *busy - own);
+	}
 	a.interrupt_seconds = seconds(advance(after.interrupts, before.interrupts));
 	if (before.steal && after.steal)
 		a.steal_seconds = seconds(advance(*after.steal, *before.steal));

@@ -38,11 +38,18 @@ struct run_readings {
 	std::optional<double> user_seconds, system_seconds, run_delay_seconds;
 	std::optional<core_counters> core_before, core_after;
 	double unit_seconds = 0;  // the unit of the core's counters
+	// The step at which the core's counters and the run's own time move, where the run's own
+	// time is to be checked against the core's (Linux); none leaves it unchecked.
+	std::optional<double> step_seconds;
+	bool affinity_changed = false;  // the run was no longer pinned to the core alone when it ended
 };
 
 // The run's account: the core's busy time less the run's own is the other processes' (none
 // below 0: the counters count in steps), its interrupts and its steal; each empty where its
-// counters are not known both before and after, or went back.
+// counters are not known both before and after, or went back, and where the run ran on other
+// cores too, having changed its own affinity: where it says so, or where its own time is more
+// than the core's busy time by more than two steps and 2 % of the run. Then the core's time is
+// not of the run.
 run_account account_of(const run_readings& readings);
 
 // The system's readers: the counters of core CPU now, the run delay of the process PID (an

@@ -46,7 +46,8 @@ std::optional<double> counter_resolution_seconds()
 
 std::string core_counters_unreadable(int cpu)
 {
-	return "the time of core " + std::to_string(cpu) + " in each run: no line cpu" + std::to_string(cpu) + " in /proc/stat";
+	return "the time of core " + std::to_string(cpu) + " in each run: no line cpu" + std::to_string(cpu) +
+	       " of seven whole counters or more in /proc/stat";
 }
 
 std::string run_delay_unreadable()

@@ -20,6 +20,7 @@
 #include "record.h"
 #include "report_line.h"
 #include "run_account.h"
+#include "set_state.h"
 #include "sha256.h"
 #include "statistics.h"
 #include "summary.h"
@@ -178,7 +179,10 @@ void note_unreadable(record& r, const run_account& a)
 		if (std::find(r.accounts.unreadable.begin(), r.accounts.unreadable.end(), what) == r.accounts.unreadable.end())
 			r.accounts.unreadable.push_back(what);
 	};
-	if (!a.interrupt_seconds)
+	if (a.left_its_core)
+		note("the time of core " + std::to_string(r.cpu) + " in a run that ran on other cores too: its own processor " +
+		     "time was more than the core's busy time, as where a run changes its own affinity");
+	else if (!a.interrupt_seconds)
 		note(core_counters_unreadable(r.cpu));
 	if (!a.run_delay_seconds)
 		note(run_delay_unreadable());
@@ -268,6 +272,14 @@ int run_set(const set_options& o)
 	if (last >= 0 && r.cpu > last)
 		throw std::runtime_error("there is no core " + std::to_string(r.cpu) + " to pin kelbo to: the last is " +
 		                         std::to_string(last) + ", and the cores are numbered from 0");
+	// A core among them that taskset left out, or one taken offline, is no more one to run on.
+	if (const auto& allowed = chosen.allowed; !allowed.empty() && std::find(allowed.begin(), allowed.end(), r.cpu) == allowed.end()) {
+		// The cores as runs_text lists runs, "runs 0, 2, 4–7", named as cores.
+		const std::string list = runs_text(std::vector<std::size_t>(allowed.begin(), allowed.end()));
+		throw std::runtime_error("core " + std::to_string(r.cpu) + " is not one that kelbo-sets may run on, " +
+		                         "as taskset or the like set them, or it is offline: it may run on " +
+		                         (allowed.size() == 1 ? "core" : "cores") + list.substr(list.find(' ')));
+	}
 	// "-": the record on standard output, written once at the end, and every other text on
 	// standard error.
 	const bool to_standard_output = o.output == "-";

@@ -515,6 +515,75 @@ def small_disk_set(lines, fill_first):
     return status, out, err
 
 
+# The state of a set whose accounts tell nothing of its core: unknown, or disturbed where its
+# runs waited to run (their run delay), as on a loaded machine; never quiet.
+UNTOLD_STATE = (r"\n  state: (unknown: the runs' accounts tell nothing of the time of core \d+|"
+                r"disturbed: other processes \([^\n]*)\n")
+
+
+def private_mounts():
+    """The words that run a command in a mount namespace of its own, or Skip where there is none."""
+    if WINDOWS:
+        raise Skip("a mount namespace of the case's own is one that wine's server, outside it, does not see")
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        raise Skip("a mount over a file of /proc needs root and unshare (util-linux)")
+    private = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
+    if private.returncode != 0:
+        raise Skip(f"no private mount namespace here (a chroot's root is no mount point): {private.stderr.strip()}")
+    return ["unshare", "--mount", "--propagation", "private"]
+
+
+def hostile_proc_stat(line):
+    # The machine's own /proc/stat with LINE, whose CORE is each core's name, in place of each core's line.
+    with open("/proc/stat") as f:
+        return "".join(re.sub(r"^(cpu\d+) .*", lambda m: line.replace("CORE", m[1]), l) for l in f)
+
+
+# name: (the file of /proc, what it holds, whether the runs' accounts tell the core's time)
+HOSTILE_PROC = {
+    "stat_of_garbage": ("stat", lambda: "garbage\n\x01\x02\ncpu\n", False),
+    "stat_of_two_counters": ("stat", lambda: hostile_proc_stat("CORE 1 2"), False),
+    "stat_of_negative_counters": ("stat", lambda: hostile_proc_stat("CORE " + " ".join(["-5"] * 10)), False),
+    "stat_beyond_64_bits": ("stat", lambda: hostile_proc_stat("CORE 99999999999999999999999 " + " ".join(["1"] * 9)), False),
+    "stat_after_a_line_of_10_mb": ("stat", lambda: "intr " + "9" * 10_000_000 + "\n" + open("/proc/stat").read(), True),
+    "interrupts_of_garbage": ("interrupts", lambda: "garbage\n 1: x y\nNMI: a b\n", True),
+    "interrupts_of_a_line_of_10_mb": ("interrupts", lambda: "  CPU0\n 9: " + "1 " * 5_000_000 + "x\n", True),
+    "interrupts_beyond_64_bits": ("interrupts", lambda: "".join(open("/proc/interrupts").readlines()[:1]) +
+                                  " 9: " + " ".join(["99999999999999999999999"] * len(os.sched_getaffinity(0))) +
+                                  " IO-APIC 9-fasteoi acpi\n", True),
+}
+# What the core's choice says where a file of HOSTILE_PROC leaves no core's interrupts told.
+NO_INTERRUPTS = "it is the last: the system tells no core's device interrupts"
+
+
+@case
+def sets_run_under_hostile_files_of_proc():
+    prefix = private_mounts()
+    for name, (file, content, told) in HOSTILE_PROC.items():
+        text = content()
+        with open(name, "w") as f:
+            f.write(text)
+        shell = f'mount --bind {name} /proc/{file} || exit 77; exec "$@"'
+        status, out, err = scripted_set([report(0.3)] * 2, "--force", prefix=[*prefix, "sh", "-c", shell, "sh"])
+        if status == 77:
+            raise Skip(f"no file of /proc can be mounted over here: {err.strip()}")
+        expect(status == 0, f"{name}: {status} {err}")
+        r = load()
+        core = r["cpu"]
+        expect(name != "interrupts_beyond_64_bits" or r["core_choice"]["why"].endswith(NO_INTERRUPTS),
+               f"{name}: {r['core_choice']['why']}")
+        unreadable = [u for u in r["accounting"]["unreadable"] if u.startswith("the time of core")]
+        if told:
+            expect(unreadable == [] and all(run["account"]["interrupt_seconds"] is not None for run in r["runs"]),
+                   f"{name}: {r['accounting']} {r['runs']}")
+        else:
+            expect(unreadable == [f"the time of core {core} in each run: no line cpu{core} of seven whole counters "
+                                  "or more in /proc/stat"] and
+                   all(run["account"]["interrupt_seconds"] is None for run in r["runs"]),
+                   f"{name}: {r['accounting']} {r['runs']}")
+            expect(re.search(UNTOLD_STATE, out), f"{name}: {out}")
+
+
 @case
 def full_disk_before_the_set_is_an_error_before_any_run():
     status, out, err = small_disk_set([report(0.3)] * 3, fill_first=True)
@@ -656,12 +725,44 @@ def missing_core_is_an_error_before_any_run():
 
 @case
 def core_beyond_the_allowed_ones_says_so():
-    if WINDOWS or not shutil.which("taskset") or (os.cpu_count() or 1) < 2:
-        raise Skip("this needs taskset (util-linux) and two cores")
-    status, out, err = scripted_set([report(0.3)], "--cpu", "1", prefix=["taskset", "-c", "0"])
-    expect(status == 1 and "core 1 is beyond the cores that kelbo-sets may run on, as taskset or the like set them: "
-           "the last it may run on is 0\n" in err, f"{status} {err}")
-    expect(runs_made() == 0 and not os.path.exists("set.json"), "it ran, or wrote a record")
+    cores = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    if WINDOWS or not shutil.which("taskset") or len(cores) < 3:
+        raise Skip("this needs taskset (util-linux) and three cores to run on")
+    low, middle, high = (str(c) for c in cores[:3])
+    # name: (the cores that taskset leaves, the core --cpu names, the message)
+    left_out = {
+        "beyond": (low, middle, f"core {middle} is beyond the cores that kelbo-sets may run on, as taskset or the like "
+                                f"set them: the last it may run on is {low}\n"),
+        "between": (f"{low},{high}", middle, f"core {middle} is not one that kelbo-sets may run on, as taskset or the "
+                                             f"like set them, or it is offline: it may run on cores {low}, {high}\n"),
+    }
+    for name, (allowed, named, message) in left_out.items():
+        status, out, err = scripted_set([report(0.3)], "--cpu", named, prefix=["taskset", "-c", allowed])
+        expect(status == 1 and message in err, f"{name}: {status} {err}")
+        expect(runs_made() == 0 and not os.path.exists("set.json"), f"{name}: it ran, or wrote a record")
+
+
+@case
+def run_that_leaves_its_core_is_not_called_quiet():
+    cores = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else []
+    if WINDOWS or QEMU or not shutil.which("taskset") or len(cores) < 2:
+        raise Skip("this needs a shell script for kelbo, taskset (util-linux) and two cores to run on")
+    # A kelbo that moves itself to another core, then spends processor time there.
+    with open("moving-kelbo", "w") as f:
+        f.write(f"#!/bin/sh\ntaskset -pc {cores[1]} $$ >/dev/null || exit 3\n"
+                "i=0; while [ $i -lt 300000 ]; do i=$((i+1)); done\n"
+                "printf ' %s iteracji fib(%s) trwalo 0.300000 sek. \\r\\n' \"$2\" \"$1\"\n")
+    os.chmod("moving-kelbo", 0o755)
+    status, out, err = kelbo_sets("run", "20", "3", "-n", "2", "--warmup", "0", "--cpu", str(cores[0]), "-o", "set.json",
+                                  "--kelbo", "./moving-kelbo")
+    expect(status == 0, f"{status} {err}")
+    r = load()
+    expect(all(run["account"]["other_seconds"] is None and run["account"]["interrupt_seconds"] is None
+               for run in r["runs"]), f"accounts of the core: {r['runs']}")
+    expect(r["accounting"]["unreadable"] == [f"the time of core {cores[0]} in a run that ran on other cores too: its own "
+                                             "processor time was more than the core's busy time, as where a run changes "
+                                             "its own affinity"], f"{r['accounting']}")
+    expect(re.search(UNTOLD_STATE, out), out)
 
 
 @case
@@ -1108,6 +1209,9 @@ MIB = 1024 * 1024
 SIZE_LIMIT = 64 * MIB
 DEPTH_LIMIT = 64
 
+# A choice of the core of one kind, which a row of BROKEN gives the cores it tests.
+CHOICE = {"by_default": True, "why": "the only core", "kinds": 1, "cores": []}
+
 # name: (what the file holds, a change of a good record, or a File; the message after "bad.json: ")
 BROKEN = {
     "not_json": ("hello\n", "not JSON (byte 1)"),
@@ -1225,7 +1329,12 @@ BROKEN = {
                                "the field core_choice.cores[0].capacity is 1.5, not a whole number of 0 or more"),
     "core_efficiency_above": (setting("core_choice.cores", [{"cpu": 1, "kind": "", "efficiency_class": 256}]),
                               "the field core_choice.cores[0].efficiency_class is 256, not a whole number from 0 to 255"),
+    # A choice that contradicts itself: a core listed twice, of two kinds at once.
+    "core_listed_twice": (setting("core_choice", dict(CHOICE, cores=[{"cpu": 1, "kind": "a"}, {"cpu": 2, "kind": "a"},
+                                                                     {"cpu": 1, "kind": "b"}])),
+                          "the field core_choice.cores[2].cpu is 1, not a core that no element before it names"),
 }
+
 
 
 def make_bad(content, good):
@@ -1368,6 +1477,10 @@ ACCOUNTED = {
                                            "disk's (virtio1-req.0): choose another core with --cpu"], [], None),
     # No accounts, or none of the core: the load average stands in for them, as a warning.
     "version_1_record": (dict(accounts=QUIET_RUNS, load=(7, 8), change=version_1), "unknown", LOAD_WARNINGS, [], None),
+    # A record that says it is of version 1 is read as one, whatever fields of version 2 it holds.
+    "version_1_with_accounts": (dict(accounts=[account(2.42, other=1.21, delay=1.2)] * 10, load=(7, 8),
+                                     change=lambda r: r.update(format_version=1, notes=["a note"])),
+                                "unknown", LOAD_WARNINGS, [], None),
     "accounts_without_the_core": (dict(accounts=[dict(account(2.41), other_seconds=None, interrupt_seconds=None,
                                                       steal_seconds=None, run_delay_seconds=None)] * 10, load=(7, 8)),
                                   "unknown", LOAD_WARNINGS, [], None),
@@ -1417,6 +1530,9 @@ def warnings_from_what_touched_the_runs():
     # A version 1 record reads, and shows.
     status, out, err = kelbo_sets("show", "version_1_record.json")
     expect(status == 0 and out.startswith("version_1_record.json: 10 runs of kelbo 20 3\n"), f"{status} {out} {err}")
+    status, out, err = kelbo_sets("show", "version_1_with_accounts.json")
+    expect(status == 0 and "\n  state: unknown: a record of format version 1 has no runs' accounts\n" in out and
+           "\n  core: " not in out and "a note" not in out, f"{status} {out} {err}")
 
 
 # two records: whether they ran on cores of different kinds, or None where it is not known
@@ -1808,6 +1924,21 @@ def figures_near_the_largest_double_keep_their_median():
 
 
 @case
+def figures_beyond_sixty_digits_are_written_whole():
+    # A figure of 65 digits before its point, and a ratio of 71: none cut short to 63 digits.
+    base_record([1.234e64] * 3, "a.json")
+    status, out, err = kelbo_sets("show", "a.json")
+    median = re.search(r", median (\d+)\.00 s,", out)
+    expect(status == 0 and median and len(median[1]) == 65 and median[1].startswith("1234000000000000"), out)
+    base_record([2.0e70, 2.1e70, 2.2e70, 2.3e70, 2.4e70, 2.5e70], "slow.json")
+    base_record([1.0, 1.1, 1.2, 1.3, 1.4, 1.5], "fast.json")
+    status, out, err = kelbo_sets("compare", "slow.json", "fast.json")
+    verdict = re.search(r"fast.json is (\d+)\.\d\d× faster than slow.json \(95 % CI (\d+)\.\d\d–(\d+)\.\d\d\)", out)
+    expect(status == 0 and verdict and all(len(end) == 71 for end in verdict.groups()) and
+           Decimal(verdict[2]) <= Decimal(verdict[1]) <= Decimal(verdict[3]), out)
+
+
+@case
 def one_run_and_no_reason_read_plainly():
     base_record(A, "a.json")
     base_record([2.4], "one.json", complete=False, stopped="")
@@ -1965,9 +2096,10 @@ def show_says_what_could_not_be_read():
 
 
 def raw_controls(text):
-    """The control characters of TEXT, C0 but the line end, DEL and C1, and the replacement
-    character that stands for a byte that was not UTF-8."""
-    return [c for c in text if (ord(c) < 32 and c != "\n") or 0x7f <= ord(c) <= 0x9f or c == "\ufffd"]
+    """The control characters of TEXT, C0 but the line end, DEL, C1 and the bidirectional ones,
+    and the replacement character that stands for a byte that was not UTF-8."""
+    return [c for c in text if (ord(c) < 32 and c != "\n") or 0x7f <= ord(c) <= 0x9f or c == "\ufffd" or
+            c in "\u061c\u200e\u200f\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069"]
 
 
 def table_cells(line):
@@ -2000,6 +2132,10 @@ ESCAPED = {
     "label": (setting("label", ESC_BEL + "web|1\n<&>"), "\\x1b]0;pwned\\x07\\x1b[31mweb|1\\n<&> (hostile.json): 10 runs", True,
               "| \\x1b]0;pwned\\x07\\x1b[31mweb\\|1\\n<&> (hostile.json) | 20 3 |"),
     "backslashes": (setting("program.path", "C:\\kelbo\\kelbo.exe"), "program: C:\\kelbo\\kelbo.exe, ", False, None),
+    # Bidirectional controls, which would show "web-1" as "1-bew", and a letter beside them.
+    "bidi_controls": (setting("label", "\u202eweb-1\u202c\u2066\u2069\u200e\u200f\u061c\u202a\u0627"),
+                      "\\u202eweb-1\\u202c\\u2066\\u2069\\u200e\\u200f\\u061c\\u202a\u0627 (hostile.json): 10 runs", True,
+                      "| \\u202eweb-1\\u202c\\u2066\\u2069\\u200e\\u200f\\u061c\\u202a\u0627 (hostile.json) | 20 3 |"),
 }
 
 
@@ -2409,6 +2545,11 @@ COMPARED_JSON = {
                 ("none", "no difference shown: the sets overlap")),
     "too_few_runs": (A[:3], A[:3], ("1.000", None, "1.000"), 4.5, ("1", "normal approximation"),
                      ("none", "no difference shown: too few runs for a 95 % interval")),
+    # 3 runs against 3, each set's runs tied: the tie-corrected normal approximation rejects at
+    # p = 0.0469, and only the ratio where all six tie is not rejected.
+    "three_tied_against_three": ([2.00] * 3, [2.50] * 3, ("0.800", ("0.800", "0.800", True, True), "0.800"), 0.0,
+                                 ("0.0469", "normal approximation"),
+                                 ("slower", "b.json is 1.25\u00d7 slower than a.json (95 % CI 1.25\u20131.25)")),
     # All of B below all of A, 6 runs each: p = 2 / C(12, 6) exactly, no ties, the ends closed.
     "exact": (EXACT_A, EXACT_B, ("1.344", ("1.316", "1.373", True, True), "1.344"), 36.0, ("0.00216", "exact"),
               ("faster", "b.json is 1.34\u00d7 faster than a.json (95 % CI 1.32\u20131.37)")),
