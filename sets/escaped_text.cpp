@@ -87,6 +87,7 @@ std::string escaped(std::string_view text, text_for where)
 	std::string e;
 	e.reserve(text.size());
 	const bool json = where == text_for::json_string;
+	const bool markdown = where == text_for::markdown || where == text_for::markdown_cell;
 	while (!text.empty()) {
 		const std::size_t length = sequence_length(text);
 		const auto lead = static_cast<unsigned char>(text[0]);
@@ -125,6 +126,12 @@ std::string escaped(std::string_view text, text_for where)
 			e += "&quot;";
 		else if (where == text_for::xml && lead == '\'')
 			e += "&apos;";
+		else if (markdown && lead == '<')
+			e += "&lt;";
+		else if (markdown && lead == '>')
+			e += "&gt;";
+		else if (markdown && lead == '&')
+			e += "&amp;";
 		else if (where == text_for::markdown_cell && lead == '|')
 			e += "\\|";
 		else

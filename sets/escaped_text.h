@@ -10,11 +10,13 @@
 namespace kelbo_sets {
 
 // Where the text goes, which decides what else is escaped beside the control characters.
-enum class text_for { terminal, markdown_cell, xml, json_string };
+// Markdown passes HTML through to the page that renders it, so a Markdown line or cell writes
+// <, > and & as entities, as XML does.
+enum class text_for { terminal, markdown, markdown_cell, xml, json_string };
 
 // TEXT with each control character (C0, DEL and C1) written as \n, \r, \t, \xNN (C0 and DEL)
-// or \u00NN (C1), each bidirectional control (such as U+202E) as \uNNNN, each byte that is not part of UTF-8 as \xNN; for a Markdown cell a | as \|,
-// for XML its five special characters as entities and U+FFFE and U+FFFF, which XML 1.0
+// or \u00NN (C1), each bidirectional control (such as U+202E) as \uNNNN, each byte that is not part of UTF-8 as \xNN; for Markdown <, > and & as entities and, in a
+// cell, a | as \|; for XML its five special characters as entities and U+FFFE and U+FFFF, which XML 1.0
 // refuses, as \ufffe and \uffff. Backslashes stay as they are, so a Windows path stays
 // readable. For a JSON string, the inside of its quotes: each control character as JSON's
 // escape, which a reader turns back into it (\n, \r, \t, else \u00NN), the quote and the

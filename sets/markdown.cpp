@@ -22,7 +22,7 @@ std::string core_cell(const record_summary& s)
 // that ends the table.
 void write_fleet_markdown(const comparison_result& c, std::ostream& out)
 {
-	out << escaped(fleet_head_text(c)) << "\n\n"
+	out << escaped(fleet_head_text(c), text_for::markdown) << "\n\n"
 	    << "| record | runs | median (s) | ratio | 95 % CI | verdict | state | machine |\n"
 	    << "|---|---:|---:|---:|---|---|---|---|\n";
 	for (std::size_t k : c.by_speed) {
@@ -43,7 +43,7 @@ void write_fleet_markdown(const comparison_result& c, std::ostream& out)
 	if (!below.empty())
 		out << "\n";
 	for (const std::string& line : below)
-		out << "- " << escaped(line) << "\n";
+		out << "- " << escaped(line, text_for::markdown) << "\n";
 }
 
 }  // namespace
@@ -68,7 +68,7 @@ void write_comparison_markdown(const comparison_result& c, std::ostream& out)
 	if (is_fleet(c))
 		return write_fleet_markdown(c, out);
 	for (const comparison_note& n : c.notes)
-		out << "note: " << escaped(note_text(n, c.records)) << "\n";
+		out << "note: " << escaped(note_text(n, c.records), text_for::markdown) << "\n";
 	const record_summary& a = c.records.front();
 	out << "| record | runs | median (s) | ratio | 95 % CI | ratio of the medians | verdict | state | core | caveat |\n"
 	    << "|---|---:|---:|---:|---|---:|---|---|---|---|\n"
@@ -86,7 +86,7 @@ void write_comparison_markdown(const comparison_result& c, std::ostream& out)
 void write_group_markdown(const group_result& g, std::ostream& out)
 {
 	for (const comparison_note& n : g.notes)
-		out << "note: " << escaped(note_text(n, g.records)) << "\n";
+		out << "note: " << escaped(note_text(n, g.records), text_for::markdown) << "\n";
 	const group_comparison& s = g.speeds;
 	out << "| sets | against | ratio | 95 % CI | t | degrees of freedom | p | verdict | caveat |\n"
 	    << "|---|---|---:|---|---:|---:|---:|---|---|\n"

@@ -2130,7 +2130,7 @@ ESCAPED = {
                  "under qemu\\x1b[2J -L /usr"),
     "pipe": (setting("machine.processor", "AMD | Intel"), "machine: AMD | Intel, ", False, "| AMD \\| Intel, "),
     "label": (setting("label", ESC_BEL + "web|1\n<&>"), "\\x1b]0;pwned\\x07\\x1b[31mweb|1\\n<&> (hostile.json): 10 runs", True,
-              "| \\x1b]0;pwned\\x07\\x1b[31mweb\\|1\\n<&> (hostile.json) | 20 3 |"),
+              "| \\x1b]0;pwned\\x07\\x1b[31mweb\\|1\\n&lt;&amp;&gt; (hostile.json) | 20 3 |"),
     "backslashes": (setting("program.path", "C:\\kelbo\\kelbo.exe"), "program: C:\\kelbo\\kelbo.exe, ", False, None),
     # Bidirectional controls, which would show "web-1" as "1-bew", and a letter beside them.
     "bidi_controls": (setting("label", "\u202eweb-1\u202c\u2066\u2069\u200e\u200f\u061c\u202a\u0627"),
@@ -2174,11 +2174,12 @@ def record_text_is_shown_escaped():
 # control characters, XML's and Markdown's own, a character that XML 1.0 refuses and a byte
 # that is not UTF-8; Windows only the characters that its names may hold.
 if WINDOWS:
-    HOSTILE_NAME, SHOWN_NAME, CELL_NAME = "a&b's;.json", "a&b's;.json", "a&b's;.json"
+    HOSTILE_NAME, SHOWN_NAME, CELL_NAME = "a&b's;.json", "a&b's;.json", "a&amp;b's;.json"
 else:
     HOSTILE_NAME = os.fsdecode("a\x1b[31m\n|<&>'\"\ufffe\u009b".encode() + b"\xff.json")
     SHOWN_NAME = "a\\x1b[31m\\n|<&>'\"\ufffe\\u009b\\xff.json"
-    CELL_NAME = "a\\x1b[31m\\n\\|<&>'\"\ufffe\\u009b\\xff.json"
+    # Markdown passes HTML through, so its <, & and > are entities.
+    CELL_NAME = "a\\x1b[31m\\n\\|&lt;&amp;&gt;'\"\ufffe\\u009b\\xff.json"
 
 
 @case
