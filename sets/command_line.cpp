@@ -157,10 +157,13 @@ command_line read_command_line(const std::vector<std::string>& args)
 			return true;
 		};
 		const bool run = c.what == command::run;
+		if (option == "--" && c.what == command::compare && !operands.empty()) {
+			// After records it parts one machine's sets from another's, and options may follow.
+			operands.push_back(option);
+			continue;
+		}
 		if (option == "--") {
-			// Past the options; in compare, after records, it parts one machine's sets from another's.
-			if (c.what == command::compare && !operands.empty())
-				operands.push_back(option);
+			// Past the options: the rest are operands, even one that begins with a dash.
 			operands.insert(operands.end(), args.begin() + static_cast<long>(i) + 1, args.end());
 			break;
 		}

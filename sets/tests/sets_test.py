@@ -1867,6 +1867,8 @@ def compare_judges_machines_by_their_own_sets():
         # JSON: the sides, the figures and the verdict's words as the text prints them.
         status, out, err = kelbo_sets("compare", "--json", *a, "--", *b)
         result = json.loads(out)
+        # An option may follow the sides' parting, as it may follow a record.
+        expect(kelbo_sets("compare", *a, "--", *b, "--json")[1] == out, f"{name}: --json after the records")
         g = result["comparison"]
         expect(status == 0 and result["format"] == "kelbo-sets group comparison" and result["format_version"] == 2 and
                [x["file"] for x in result["records"]] == a + b and g["sets"] == b and g["against"] == a and
