@@ -9,8 +9,14 @@
 # SHA256SUMS made for the test. Four more inventory hosts must fail, each listed with its
 # reason while the others go on: "charlie" (bravo's sshd) is given a release whose SHA256SUMS
 # is wrong, "delta" (alpha's) one without its processor's tarball, "echo" a port where no
-# sshd listens, and "foxtrot" (alpha's) a set that kelbo-sets refuses. The test checks both records fetched and labelled, the comparison naming both,
-# the four failures, and nothing left in the hosts' temporary folders. Everything it made goes
+# sshd listens, "foxtrot" (alpha's) a set that kelbo-sets refuses, "-golf" a name that kelbo-sets
+# compare would take for an option, and "hotel" a kelbo_timeout of 0 and a record of an earlier
+# run in the folder of the records. The test checks both records fetched and labelled, the
+# comparison naming both, the failures, and nothing left in the hosts' temporary folders. Then
+# it runs the playbook again: refused where --limit leaves out the controller, and where
+# kelbo_hosts matches no host; an earlier comparison removed where kelbo-sets refuses the new
+# records; and stopped as Ctrl-C stops it, during alpha's set, which leaves no folder of the
+# set on alpha. Everything it made goes
 # when it ends, on a failure and a signal too. Where it cannot make network namespaces (not
 # root, or a system that refuses them) the hosts are the machine itself, by
 # ansible_connection=local, and it says so.
@@ -200,6 +206,8 @@ if [ "$mode" == ssh ]; then
 		delta ansible_host=$alpha_address kelbo_release=$work/other
 		echo ansible_host=$alpha_address ansible_port=1
 		foxtrot ansible_host=$alpha_address kelbo_warmup=1001
+		-golf ansible_host=$alpha_address
+		hotel ansible_host=$alpha_address kelbo_timeout=0
 		[fleet:vars]
 		ansible_user=root
 		ansible_ssh_private_key_file=$work/client_key
@@ -217,6 +225,8 @@ else
 		delta kelbo_release=$work/other
 		echo ansible_connection=ssh ansible_host=127.0.0.1 ansible_port=1 ansible_ssh_common_args='-F /dev/null'
 		foxtrot kelbo_warmup=1001
+		-golf
+		hotel kelbo_timeout=0
 		[fleet:vars]
 		ansible_connection=local
 		ansible_remote_tmp=$work/home/.ansible/tmp
@@ -242,6 +252,8 @@ mkdir -p "$work/home" || stop "cannot make $work/home"
 local_hosts=()
 [ "$mode" == ssh ] || local_hosts=(TMPDIR="$work/hosts-tmp")
 cd "$work" || stop "cannot enter $work"
+# A record of an earlier run, of a host that gives none in this one.
+echo '{"earlier": true}' >"$work/records/hotel.json" || stop "cannot write $work/records/hotel.json"
 run_and_wait "${in_net[@]}" env HOME="$work/home" ANSIBLE_CONFIG="$work/ansible.cfg" ANSIBLE_NOCOLOR=1 \
 	"${local_hosts[@]}" ansible-playbook -i inventory "$playbook" -e "kelbo_pair=\"$pair\"" -e kelbo_runs=$runs \
 	-e kelbo_records="$work/records" -e kelbo_sets="$controller" >"$work/playbook.log" 2>&1
@@ -265,9 +277,11 @@ for host in alpha bravo; do
 		    sys.exit(f"{path}: {got}, {len(r.get('runs', []))} runs; want {want}, {runs} runs")
 	EOF
 done
-for host in charlie delta echo foxtrot; do
+for host in charlie delta echo foxtrot -golf; do
 	[ ! -e "$work/records/$host.json" ] && pass "$host gave no record" || fail "$host gave a record"
 done
+[ "$(cat "$work/records/hotel.json")" == '{"earlier": true}' ] && pass "hotel's earlier record stays as it was" ||
+	fail "hotel's earlier record: $(cat "$work/records/hotel.json")"
 
 # The comparison, against the first host, in text, Markdown, JSON and the picture.
 python3 - "$work/records" <<-'EOF' && pass "the comparison names alpha and bravo" || fail "the comparison"
@@ -299,7 +313,9 @@ for line in \
 	"delta: no package for its processor: $work/other/SHA256SUMS lists no kelbo-VERSION-linux-" \
 	"echo: unreachable: Failed to connect to the host via ssh: " \
 	"foxtrot: the set failed, with status 2: kelbo-sets: --warmup is '1001', not a whole number from 0 to 1000\"" \
-	'"msg": "4 of 6 hosts gave no record"'; do
+	"-golf: its name cannot name a file in $work/records: it begins with a dot or a dash, " \
+	"hotel: kelbo_timeout is \\\"0\\\", not a whole number of seconds above 0; $work/records/hotel.json is an earlier run's, not compared\"" \
+	'"msg": "6 of 8 hosts gave no record"'; do
 	grep -q -F -- "$line" "$work/playbook.log" && pass "the playbook says: $line" || fail "the playbook does not say: $line"
 done
 grep -q -F "not $(printf '%064d' 0) as $work/wrong/SHA256SUMS says: refused" "$work/playbook.log" &&
@@ -322,6 +338,85 @@ if [ "$mode" == ssh ]; then
 else
 	left "the hosts' temporary folder (TMPDIR)" find "$work/hosts-tmp" -mindepth 1
 	left "Ansible's temporary folder of the hosts" find "$work/home/.ansible/tmp" -mindepth 1
+fi
+
+# The playbook again, over the same folder of the records, with ARGS; its output in LOG.
+playbook_again() {
+	local log=$1 status
+	shift
+	cd "$work" || stop "cannot enter $work"
+	run_and_wait "${in_net[@]}" env HOME="$work/home" ANSIBLE_CONFIG="$work/ansible.cfg" ANSIBLE_NOCOLOR=1 \
+		"${local_hosts[@]}" ansible-playbook -i inventory "$playbook" -e "kelbo_pair=\"$pair\"" -e kelbo_runs=$runs \
+		-e kelbo_records="$work/records" -e kelbo_sets="$controller" "$@" </dev/null >"$log" 2>&1
+	status=$?
+	cd / || stop "cannot leave $work"
+	return "$status"
+}
+echo "== step: the playbook again"
+cp "$work/records/alpha.json" "$work/alpha-before.json" || stop "cannot copy alpha's record"
+# Each: what is refused, the arguments, and what the playbook says, with status 2 and alpha's
+# record untouched.
+while IFS='|' read -r what args says; do
+	read -r -a arguments <<<"$args"
+	playbook_again "$work/again.log" "${arguments[@]}"
+	status=$?
+	if [ "$status" -eq 2 ] && grep -q -F -- "$says" "$work/again.log" && cmp -s "$work/alpha-before.json" "$work/records/alpha.json"; then
+		pass "$what is refused, with status 2, running nothing: $says"
+	else
+		fail "$what: status $status, alpha's record $(cmp -s "$work/alpha-before.json" "$work/records/alpha.json" && echo kept || echo changed), not saying $says"
+		cat "$work/again.log"
+	fi
+done <<-'CASES'
+	--limit without the controller|--limit alpha|the controller, localhost, takes no part, so nothing would be checked or compared
+	kelbo_hosts matching no host|-e kelbo_hosts=nosuch|no host of the inventory matches \"nosuch\": nothing was run
+CASES
+
+# Records that kelbo-sets refuses to compare, runs of 0.00 s: the earlier comparison goes.
+[ -e "$work/records/comparison.txt" ] || fail "no comparison before the records that kelbo-sets refuses to compare"
+playbook_again "$work/again.log" --limit 'alpha,bravo,localhost' -e 'kelbo_pair="1 1"'
+status=$?
+comparisons=$(find "$work/records" -name 'comparison.*')
+if [ "$status" -eq 2 ] && [ -z "$comparisons" ] && grep -q -F "kelbo-sets compare refused the records" "$work/again.log"; then
+	pass "an earlier comparison is removed where kelbo-sets refuses to compare the new records"
+else
+	fail "the refused comparison: status $status, left: $comparisons"
+	cat "$work/again.log"
+fi
+
+# Ctrl-C on the controller during alpha's set: SIGINT to the playbook's process group, as a
+# terminal sends it (env restores its default, which a background job ignores); the set then
+# ends, and its folder is gone from alpha.
+set_runs=99991
+set_running() { pgrep -f -- "run $pair -n $set_runs --label alpha" >/dev/null; }
+cd "$work" || stop "cannot enter $work"
+setsid env --default-signal=INT "${in_net[@]}" env HOME="$work/home" ANSIBLE_CONFIG="$work/ansible.cfg" ANSIBLE_NOCOLOR=1 \
+	"${local_hosts[@]}" ansible-playbook -i inventory "$playbook" -e "kelbo_pair=\"$pair\"" -e kelbo_runs=$set_runs \
+	-e kelbo_records="$work/records" -e kelbo_sets="$controller" --limit alpha,localhost >"$work/interrupted.log" 2>&1 &
+child=$!
+cd / || stop "cannot leave $work"
+for ((i = 0; i < 600; i++)); do
+	set_running && break
+	kill -0 "$child" 2>/dev/null || break
+	sleep 0.1
+done
+if set_running; then
+	kill -INT -- "-$child"
+	wait "$child"
+	child=
+	for ((i = 0; i < 300; i++)); do
+		set_running || break
+		sleep 0.1
+	done
+	if [ "$mode" == ssh ]; then
+		folders=$(nsenter -t "${sshd_pids[0]}" -m find /tmp -maxdepth 1 -name 'kelbo-sets.*' 2>&1)
+	else
+		folders=$(find "$work/hosts-tmp" -maxdepth 1 -name 'kelbo-sets.*' 2>&1)
+	fi
+	! set_running && [ -z "$folders" ] && pass "Ctrl-C during alpha's set ends the set and leaves no folder of it on alpha" ||
+		fail "after Ctrl-C: the set $(set_running && echo "runs on" || echo ended), left on alpha: $folders"
+else
+	fail "alpha's set did not start"
+	cat "$work/interrupted.log"
 fi
 
 if [ "$failed" -ne 0 ]; then
