@@ -96,8 +96,13 @@ printf '%064d  %s\n' 1 "${name/-linux-*/-win64.zip}" >"$work/other/SHA256SUMS"
 in_net=()
 hosts_by_ssh() {
 	[ "$(id -u)" -eq 0 ] && [ -z "${FAKEROOTKEY:-}" ] || { echo "not root"; return 1; }
+	# In a chroot, where / is no mount point, a namespace is made but cannot be entered, and
+	# ip netns add leaves its mount of /run/netns in the chroot.
+	! ischroot 2>/dev/null || { echo "in a chroot (ischroot)"; return 1; }
 	local error
 	error=$(ip netns add "$id-net" 2>&1) || { echo "ip netns add fails: $error"; return 1; }
+	error=$(ip netns exec "$id-net" true 2>&1) ||
+		{ ip netns delete "$id-net"; echo "ip netns exec fails: $error"; return 1; }
 }
 if ! why=$(hosts_by_ssh); then
 	echo "the hosts are local (ansible_connection=local), not over ssh: $why"
@@ -369,6 +374,7 @@ while IFS='|' read -r what args says; do
 done <<-'CASES'
 	--limit without the controller|--limit alpha|the controller, localhost, takes no part, so nothing would be checked or compared
 	kelbo_hosts matching no host|-e kelbo_hosts=nosuch|no host of the inventory matches \"nosuch\": nothing was run
+	a controller without kelbo-sets|-e kelbo_sets=/nonexistent|kelbo-sets does not run on the controller, as /nonexistent: [Errno 2]
 CASES
 
 # Records that kelbo-sets refuses to compare, runs of 0.00 s: the earlier comparison goes.
