@@ -549,7 +549,7 @@ HOSTILE_PROC = {
     "interrupts_of_garbage": ("interrupts", lambda: "garbage\n 1: x y\nNMI: a b\n", True),
     "interrupts_of_a_line_of_10_mb": ("interrupts", lambda: "  CPU0\n 9: " + "1 " * 5_000_000 + "x\n", True),
     "interrupts_beyond_64_bits": ("interrupts", lambda: "".join(open("/proc/interrupts").readlines()[:1]) +
-                                  " 9: " + " ".join(["99999999999999999999999"] * len(os.sched_getaffinity(0))) +
+                                  " 9: " + " ".join(["99999999999999999999999"] * len(open("/proc/interrupts").readline().split())) +
                                   " IO-APIC 9-fasteoi acpi\n", True),
 }
 # What the core's choice says where a file of HOSTILE_PROC leaves no core's interrupts told.
@@ -902,9 +902,11 @@ def default_core_is_said_and_recorded():
 
 @case
 def named_core_is_recorded_as_named():
-    status, out, err = scripted_set([report(0.3)], "--cpu", "0")
-    r = load()
-    expect(status == 0 and r["cpu"] == 0 and not re.search(CORE_LINE, err), f"{status}: {err!r}")
+    # The first core that the suite may run on, which taskset may have narrowed.
+    core = min(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else 0
+    status, out, err = scripted_set([report(0.3)], "--cpu", str(core))
+    r = load() if status == 0 else {}
+    expect(status == 0 and r["cpu"] == core and not re.search(CORE_LINE, err), f"{status}: {err!r}")
     expect(r["core_choice"]["by_default"] is False and r["core_choice"]["why"] == "named by --cpu", r["core_choice"])
 
 
