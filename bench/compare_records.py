@@ -21,6 +21,8 @@ import resource
 import subprocess
 import sys
 
+from time_verbose import measured
+
 PAIRS = [(100_000, 100_000), (8, 100_000)]
 
 
@@ -49,13 +51,7 @@ def run_compare(kelbo_sets, a, b, memory_limit, time_limit):
         result = subprocess.run(command, capture_output=True, text=True, preexec_fn=limit, timeout=time_limit)
     except subprocess.TimeoutExpired:
         return f"stopped after {time_limit} s", "", ""
-    measured = {}
-    for line in result.stderr.splitlines():
-        key, _, value = line.strip().rpartition(": ")
-        measured[key] = value
-    wall = measured.get("Elapsed (wall clock) time (h:mm:ss or m:ss)", "?")
-    peak = int(measured.get("Maximum resident set size (kbytes)", "0")) / 1024
-    status = measured.get("Exit status", "?")
+    wall, peak, status = measured(result.stderr)
     verdict = [line.strip() for line in result.stdout.splitlines() if "ratio" in line or "shown" in line or " as fast " in line]
     errors = [line for line in result.stderr.splitlines() if line.startswith("kelbo-sets:")]
     return f"status {status}, {wall} wall, {peak:.1f} MB peak", "\n    ".join(verdict), "\n    ".join(errors)

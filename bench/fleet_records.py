@@ -24,6 +24,8 @@ import os
 import random
 import subprocess
 
+from time_verbose import measured
+
 RUNS = 10
 
 
@@ -64,13 +66,7 @@ def run_compare(kelbo_sets, files, form, output, time_limit):
             result = subprocess.run(command, stdout=out, stderr=subprocess.PIPE, text=True, timeout=time_limit)
     except subprocess.TimeoutExpired:
         return f"stopped after {time_limit} s"
-    measured = {}
-    for line in result.stderr.splitlines():
-        key, _, value = line.strip().rpartition(": ")
-        measured[key] = value
-    wall = measured.get("Elapsed (wall clock) time (h:mm:ss or m:ss)", "?")
-    peak = int(measured.get("Maximum resident set size (kbytes)", "0")) / 1024
-    status = measured.get("Exit status", "?")
+    wall, peak, status = measured(result.stderr)
     errors = " ".join(line for line in result.stderr.splitlines() if line.startswith("kelbo-sets:"))
     size = os.path.getsize(output)
     with open(output, "rb") as f:
