@@ -389,7 +389,7 @@ json by_speed_json(const comparison_result& c)
 json grouped_notes_json(const comparison_result& c)
 {
 	std::vector<json> items;
-	for (const grouped_note& g : grouped_notes(c)) {
+	for (const grouped_note& g : c.grouped_notes) {
 		std::vector<json> files;
 		for (std::size_t k : g.records)
 			files.push_back(string(c.records[k].file));
@@ -416,7 +416,7 @@ std::string comparison_json(const comparison_result& c)
 	    {"comparisons", list(std::move(comparisons))},
 	};
 	if (is_fleet(c)) {
-		const std::vector<std::size_t> not_quiet = not_quiet_records(c);
+		const std::vector<std::size_t>& not_quiet = c.not_quiet;
 		json caveat = null_value();
 		if (!not_quiet.empty()) {
 			std::vector<json> files;

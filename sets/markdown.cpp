@@ -36,7 +36,7 @@ void write_fleet_markdown(const comparison_result& c, std::ostream& out)
 		    << " | " << cell(machine) << " |\n";
 	}
 	std::vector<std::string> below;
-	for (const grouped_note& g : grouped_notes(c))
+	for (const grouped_note& g : c.grouped_notes)
 		below.push_back("note: " + grouped_note_text(g, c.records));
 	if (const std::string caveat = fleet_caveat_text(c); !caveat.empty())
 		below.push_back("caveat: " + caveat);

@@ -129,6 +129,42 @@ record_summary summarise_record(const named_record& named)
 	return s;
 }
 
+namespace {
+
+// The notes of one kind together, and how many unlike things their records ran.
+std::vector<grouped_note> grouped_notes(const comparison_result& c)
+{
+	std::vector<grouped_note> groups;
+	std::map<note_kind, std::size_t> group_of;
+	// What each group's records ran, under what, on what kind of core: how many are alike.
+	std::map<note_kind, std::set<std::pair<std::string, std::vector<std::string>>>> told;
+	for (const comparison_note& n : c.notes) {
+		const record_summary& r = c.records[n.record];
+		const auto [at, added] = group_of.try_emplace(n.kind, groups.size());
+		if (added)
+			groups.push_back({n.kind, {}, n.against, 0});
+		groups[at->second].records.push_back(n.record);
+		auto& seen = told[n.kind];
+		const std::string what = n.kind == note_kind::other_program     ? r.ran.sha256
+		                         : n.kind == note_kind::other_core_kind ? r.core_kind.value_or("")
+		                                                                : "";
+		seen.insert({what, n.kind == note_kind::other_launcher ? r.launcher : std::vector<std::string>{}});
+		groups[at->second].unlike = seen.size();
+	}
+	return groups;
+}
+
+std::vector<std::size_t> not_quiet_records(const comparison_result& c)
+{
+	std::vector<std::size_t> not_quiet;
+	for (std::size_t k = 0; k < c.records.size(); ++k)
+		if (c.records[k].quiet != true)
+			not_quiet.push_back(k);
+	return not_quiet;
+}
+
+}  // namespace
+
 comparison_result compare_records(const std::vector<named_record>& records)
 {
 	const named_record& first = records.front();
@@ -166,43 +202,14 @@ comparison_result compare_records(const std::vector<named_record>& records)
 	std::iota(c.by_speed.begin(), c.by_speed.end(), std::size_t{0});
 	const auto ratio = [&](std::size_t k) { return k == 0 ? 1.0 : c.comparisons[k - 1].speeds.ratio; };
 	std::stable_sort(c.by_speed.begin(), c.by_speed.end(), [&](std::size_t x, std::size_t y) { return ratio(x) > ratio(y); });
+	c.grouped_notes = grouped_notes(c);
+	c.not_quiet = not_quiet_records(c);
 	return c;
 }
 
 const record_comparison* comparison_of(const comparison_result& c, std::size_t record)
 {
 	return record == 0 ? nullptr : &c.comparisons[record - 1];
-}
-
-std::vector<grouped_note> grouped_notes(const comparison_result& c)
-{
-	std::vector<grouped_note> groups;
-	std::map<note_kind, std::size_t> group_of;
-	// What each group's records ran, under what, on what kind of core: how many are alike.
-	std::map<note_kind, std::set<std::pair<std::string, std::vector<std::string>>>> told;
-	for (const comparison_note& n : c.notes) {
-		const record_summary& r = c.records[n.record];
-		const auto [at, added] = group_of.try_emplace(n.kind, groups.size());
-		if (added)
-			groups.push_back({n.kind, {}, n.against, 0});
-		groups[at->second].records.push_back(n.record);
-		auto& seen = told[n.kind];
-		const std::string what = n.kind == note_kind::other_program     ? r.ran.sha256
-		                         : n.kind == note_kind::other_core_kind ? r.core_kind.value_or("")
-		                                                                : "";
-		seen.insert({what, n.kind == note_kind::other_launcher ? r.launcher : std::vector<std::string>{}});
-		groups[at->second].unlike = seen.size();
-	}
-	return groups;
-}
-
-std::vector<std::size_t> not_quiet_records(const comparison_result& c)
-{
-	std::vector<std::size_t> not_quiet;
-	for (std::size_t k = 0; k < c.records.size(); ++k)
-		if (c.records[k].quiet != true)
-			not_quiet.push_back(k);
-	return not_quiet;
 }
 
 group_result compare_groups_of_records(const std::vector<named_record>& a, const std::vector<named_record>& b)

@@ -95,6 +95,16 @@ struct comparison_note {
 	std::size_t against = 0;
 };
 
+// The notes of a fleet of one kind together, in the order of the notes, the records in order
+// within each; with how many unlike programs (by their SHA-256), launchers or kinds of core
+// their records ran.
+struct grouped_note {
+	note_kind kind = note_kind::incomplete;
+	std::vector<std::size_t> records;
+	std::size_t against = 0;
+	std::size_t unlike = 1;
+};
+
 struct comparison_result {
 	std::vector<record_summary> records;
 	std::vector<comparison_note> notes;
@@ -102,6 +112,8 @@ struct comparison_result {
 	// The records fastest first, by their speed ratio to the first, whose own is 1; records of
 	// an equal ratio in the command line's order.
 	std::vector<std::size_t> by_speed;
+	std::vector<grouped_note> grouped_notes;  // the notes as a fleet's table groups them
+	std::vector<std::size_t> not_quiet;       // the records not quiet, the first among them: a fleet's caveat
 };
 
 // From this many records on compare writes the table of a fleet, fastest first, with its
@@ -116,20 +128,6 @@ inline bool is_fleet(const comparison_result& c)
 // The comparison of records[record] against the first; none for the first itself.
 const record_comparison* comparison_of(const comparison_result& c, std::size_t record);
 
-// The notes of a fleet of one kind together, in the order of the notes, the records in order
-// within each; with how many unlike programs (by their SHA-256), launchers or kinds of core
-// their records ran.
-struct grouped_note {
-	note_kind kind = note_kind::incomplete;
-	std::vector<std::size_t> records;
-	std::size_t against = 0;
-	std::size_t unlike = 1;
-};
-
-std::vector<grouped_note> grouped_notes(const comparison_result& c);
-
-// The records of a fleet that were not quiet, the first among them: its caveat.
-std::vector<std::size_t> not_quiet_records(const comparison_result& c);
 
 // The sets of one machine, records[0, a_sets), against those of another, the rest.
 struct group_result {

@@ -41,7 +41,7 @@ void write_fleet_text(const comparison_result& c, std::ostream& out)
 		}
 		out << line << "\n";
 	}
-	for (const grouped_note& g : grouped_notes(c))
+	for (const grouped_note& g : c.grouped_notes)
 		out << "note: " << escaped(grouped_note_text(g, c.records)) << "\n";
 	if (const std::string caveat = fleet_caveat_text(c); !caveat.empty())
 		out << "caveat: " << escaped(caveat) << "\n";

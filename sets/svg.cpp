@@ -445,7 +445,7 @@ namespace {
 std::string fleet_svg_text(const comparison_result& c)
 {
 	std::vector<line> caption = {wrapping(line(fleet_head_text(c), text_size, "#000", "fleet"))};
-	for (const grouped_note& g : grouped_notes(c))
+	for (const grouped_note& g : c.grouped_notes)
 		caption.push_back(wrapping(line("note: " + grouped_note_text(g, c.records), small_size, "#444", "note")));
 	if (const std::string caveat = fleet_caveat_text(c); !caveat.empty())
 		caption.push_back(wrapping(line(caveat, small_size, "#a31", "caveat")));

@@ -221,7 +221,7 @@ std::string caveat_text(const std::vector<std::size_t>& not_quiet, const std::ve
 
 std::string fleet_caveat_text(const comparison_result& c)
 {
-	const std::string parts = caveat_parts(not_quiet_records(c), c.records, true);
+	const std::string parts = caveat_parts(c.not_quiet, c.records, true);
 	return parts.empty() ? "" : "the verdicts hold only as far as the machines were quiet: " + parts;
 }
 
