@@ -1,6 +1,7 @@
 #include "results.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <numeric>
 #include <set>
@@ -216,6 +217,21 @@ group_result compare_groups_of_records(const std::vector<named_record>& a, const
 {
 	std::vector<named_record> all = a;
 	all.insert(all.end(), b.begin(), b.end());
+	// Each set is one observation of its side: a record named twice there, by any of its
+	// paths, would count twice.
+	for (const std::vector<named_record>* side : {&a, &b}) {
+		std::map<std::filesystem::path, std::size_t> files;
+		for (std::size_t i = 0; i < side->size(); ++i) {
+			const named_record& r = (*side)[i];
+			std::error_code error;
+			const std::filesystem::path file = std::filesystem::weakly_canonical(r.first, error);
+			const auto [at, added] = files.try_emplace(error ? std::filesystem::path(r.first) : file, i);
+			if (!added)
+				throw std::runtime_error(escaped(record_name(r.first, r.second.label)) + " is the record " +
+				                         escaped(record_name((*side)[at->second].first, (*side)[at->second].second.label)) +
+				                         " again on its side: each set is one observation, given once");
+		}
+	}
 	group_result g;
 	g.records = summaries_of_one_pair(all);
 	g.a_sets = a.size();

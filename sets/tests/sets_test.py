@@ -1897,6 +1897,10 @@ def compare_judges_machines_by_their_own_sets():
         expect(sides == [f"A, set {i + 1} of {len(a)}" for i in range(len(a))] + [f"B, set {i + 1} of {len(b)}" for i in
                                                                                    range(len(b))] and
                len(classed(root, "g", "record")) == len(a) + len(b), f"{name}: sides {sides}")
+    # A set named twice on its side, by any of its paths, would count as two observations.
+    status, out, err = kelbo_sets("compare", "a1.json", "./a1.json", "--", "b1.json", "b2.json")
+    expect(status == 1 and err == "kelbo-sets: ./a1.json is the record a1.json again on its side: each set is one "
+           "observation, given once\n", f"{status} {err}")
     # A leading -- still ends the options alone: each record against the first.
     status, out, err = kelbo_sets("compare", "--", "a1.json", "a2.json")
     expect(status == 0 and out.startswith("note: a2.json names the same machine and program as a1.json") and
