@@ -49,13 +49,15 @@ if [ ! -f "$WINEPREFIX/.made" ]; then
 		{ echo "wine-run.sh: could not make the wine prefix $WINEPREFIX" >&2; exit 1; }
 fi
 [ -z "$prefix_only" ] || { echo "wine-run.sh: the wine prefix $WINEPREFIX is made"; exit 0; }
-# One wine server for a whole run of tests, kept 20 s after its last program: a program that
-# starts while the server of the one before shuts down can fail to start at all. It fails
-# with status 2 when a server is running already, which is the usual case. A new server's
-# first program starts wine's own services, which live as long as the server: that program
-# runs here with no output, so that they hold no test's output open, and its reader (CTest,
-# a $(...)) need not wait the 20 s for them.
-if wineserver -p20 </dev/null >/dev/null 2>&1; then
+# One wine server for a whole run of tests, kept 120 s after its last program: a program that
+# starts while the server of the one before shuts down can fail to start at all (status 1 and
+# no output, or CreateProcess's "Internal error"), and on a loaded machine a case can spend
+# more than 20 s between its programs, making a large record, as can the step from a preset's
+# suite to its package checks. It fails with status 2 when a server is running already,
+# which is the usual case. A new server's first program starts wine's own services, which
+# live as long as the server: that program runs here with no output, so that they hold no test's output open, and its reader (CTest,
+# a $(...)) need not wait the 120 s for them.
+if wineserver -p120 </dev/null >/dev/null 2>&1; then
 	wine cmd /c exit </dev/null >/dev/null 2>&1
 fi
 exec wine "$@"
