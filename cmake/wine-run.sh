@@ -55,8 +55,8 @@ fi
 # more than 20 s between its programs, making a large record, as can the step from a preset's
 # suite to its package checks. It fails with status 2 when a server is running already,
 # which is the usual case. A new server's first program starts wine's own services, which
-# live as long as the server: that program runs here with no output, so that they hold no test's output open, and its reader (CTest,
-# a $(...)) need not wait the 120 s for them.
+# live as long as the server: that program runs here with no output, so that they hold no
+# test's output open, and its reader (CTest, a $(...)) need not wait the 120 s for them.
 if wineserver -p120 </dev/null >/dev/null 2>&1; then
 	wine cmd /c exit </dev/null >/dev/null 2>&1
 fi
